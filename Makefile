@@ -1,0 +1,30 @@
+# Front door: `make`, `make test`, `make demo`. CMake does the real work.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all configure test demo asan bench fuzz clean format
+
+all: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+configure:
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+test: all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+asan:
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DQV_SANITIZE=ON -DQV_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
+
+demo: all
+	sh scripts/demo.sh $(BUILD)
+
+bench: all
+	@for b in $(BUILD)/bench/qv_bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(BUILD) build-asan
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i

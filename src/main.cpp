@@ -1,0 +1,3 @@
+#include "session/program.h"
+
+int main(int argc, char** argv) { return qv::ProgramMain(argc, argv); }

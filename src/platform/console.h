@@ -1,0 +1,80 @@
+#pragma once
+// The 80 x 25 text console and the keyboard, as the rest of the program sees
+// them. Everything written goes through an ANSI-BBS screen model; the real
+// console draws that model on the player's terminal, the headless one keeps it
+// for tests and scripted runs.
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+inline constexpr int kScreenCols = 80;
+inline constexpr int kScreenRows = 25;
+
+// A saved copy of the whole screen (cells, attributes and cursor).
+struct ScreenImage {
+  virtual ~ScreenImage() = default;
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Output: bytes as the BBS or the program writes them, CP437 text with ANSI
+  // sequences, interpreted by the screen model. Shown by Flush().
+  virtual void Write(std::string_view bytes) = 0;
+  // Draw whatever changed since the last flush (no-op when headless).
+  virtual void Flush() = 0;
+
+  // Cursor, 1-based as in the DOS console: column 1..80, row 1..25.
+  virtual int WhereX() = 0;
+  virtual int WhereY() = 0;
+  virtual void GotoXY(int col, int row) = 0;
+  virtual void ClrEol() = 0;
+  virtual void ClrScr() = 0;
+  virtual std::unique_ptr<ScreenImage> SaveScreen() = 0;
+  virtual void RestoreScreen(const ScreenImage& image) = 0;
+
+  // Replies the screen model owes the host (the answer to ESC[6n), taken once.
+  virtual std::string TakeHostReplies() = 0;
+
+  // Keyboard. KeyPressed never blocks. ReadKey blocks until a key; ordinary keys
+  // are their byte, extended keys arrive as 0 followed by the PC scan code on
+  // the next ReadKey. When input has ended for good (headless, nothing queued)
+  // ReadKey returns 27 (ESC) so that every dialogue gives up.
+  virtual bool KeyPressed() = 0;
+  virtual int ReadKey() = 0;
+
+  // Descriptor that becomes readable when a key may be waiting, or -1. Never
+  // readable-but-ignored: callers poll() it only after KeyPressed() said no.
+  virtual int InputFd() const { return -1; }
+};
+
+// The console in use. Until SetConsole installs one, a headless console.
+Console& Con();
+// Installs console (not owned); nullptr goes back to the default headless one.
+void SetConsole(Console* console);
+
+// Convenience output through Con().
+void ConWrite(std::string_view text);
+void ConPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ConVPrintf(const char* format, va_list args);
+
+// Key codes of the PC keyboard as the program uses them.
+namespace key {
+inline constexpr int kEsc = 27;
+inline constexpr int kEnter = 13;
+inline constexpr int kBackspace = 8;
+inline constexpr int kTab = 9;
+inline constexpr int kExtended = 0;
+// Scan codes that follow kExtended.
+inline constexpr int kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF6 = 0x40,
+                     kF7 = 0x41, kF8 = 0x42, kF9 = 0x43, kF10 = 0x44;
+inline constexpr int kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kRight = 0x4D,
+                     kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kInsert = 0x52, kDelete = 0x53;
+}  // namespace key
+
+}  // namespace qv

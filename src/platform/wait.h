@@ -1,0 +1,14 @@
+#pragma once
+// Blocking until a key or a line byte may be waiting, so that idle loops use no
+// CPU. The line registers its descriptor; the console gives its own.
+namespace qv {
+
+// Sets the line's descriptor (-1: none).
+void SetLineWaitFd(int fd);
+
+// Blocks in poll() on the keyboard and the line for at most timeout_ms
+// (negative: no limit). Returns at once when neither has a descriptor, as with
+// scripted lines and queued keys in tests.
+void WaitForInput(int timeout_ms);
+
+}  // namespace qv

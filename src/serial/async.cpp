@@ -1,0 +1,125 @@
+#include "serial/async.h"
+
+#include "platform/wait.h"
+
+namespace qv {
+
+namespace {
+
+bool ValidPort(int16_t port) { return port >= 0 && port < kAsyncPorts; }
+
+uint16_t Next(const BufferDef& b, uint16_t i) { return i + 1 == b.Buffer_Size ? 0 : i + 1; }
+uint16_t Prev(const BufferDef& b, uint16_t i) { return i == 0 ? b.Buffer_Size - 1 : i - 1; }
+
+}  // namespace
+
+int16_t Async_Init() {
+  for (int p = 0; p < kAsyncPorts; ++p) Async_Close(static_cast<int16_t>(p));
+  return 1;
+}
+
+int16_t Async_OpenLine(int16_t port, std::unique_ptr<Line> line, uint16_t entries) {
+  if (!ValidPort(port) || entries < 2 || !line) return 0;
+  Async_Close(port);
+  BufferDef& b = Async[port];
+  b.ring.assign(entries, 0);
+  b.Buffer_Size = entries;
+  b.line = std::move(line);
+  b.Open_Flag = 1;
+  SetLineWaitFd(b.line->Fd());
+  return 1;
+}
+
+void Async_Close(int16_t port) {
+  if (!ValidPort(port)) return;
+  BufferDef& b = Async[port];
+  if (b.line) {
+    b.line->Release();
+    SetLineWaitFd(-1);
+  }
+  b = BufferDef{};
+}
+
+void Async_Store(int16_t port, uint16_t entry) {
+  BufferDef& b = Async[port];
+  if (b.Buffer_Size == 0) return;
+  b.ring[b.Buffer_Head] = entry;
+  b.Buffer_Head = Next(b, b.Buffer_Head);
+  if (b.Buffer_Head == b.Buffer_Tail) {
+    b.Buffer_Tail = Next(b, b.Buffer_Tail);
+    b.ring[b.Buffer_Tail] = kOverflowMark;
+    b.Buffer_Overflow = 1;
+  } else {
+    ++b.Buffer_Used;
+  }
+}
+
+void Async_Pump(int16_t port) {
+  if (!ValidPort(port)) return;
+  BufferDef& b = Async[port];
+  if (!b.line || b.line_ended) return;
+  // A transport never overflows the ring: what does not fit stays with the system.
+  size_t room = b.Buffer_Size > 0 ? b.Buffer_Size - 1u - b.Buffer_Used : 0;
+  uint8_t chunk[4096];
+  while (room > 0) {
+    long n = b.line->Read(chunk, room < sizeof chunk ? room : sizeof chunk);
+    if (n < 0) {
+      b.line_ended = true;
+      SetLineWaitFd(-1);
+      return;
+    }
+    if (n == 0) return;
+    for (long i = 0; i < n; ++i) Async_Store(port, 0x0100 | chunk[i]);
+    room -= static_cast<size_t>(n);
+  }
+}
+
+int16_t Async_Receive(int16_t port, char* ch) {
+  *ch = 0;
+  if (!ValidPort(port)) return 0;
+  BufferDef& b = Async[port];
+  if (b.Buffer_Head == b.Buffer_Tail) Async_Pump(port);
+  if (b.Buffer_Head == b.Buffer_Tail) return 0;
+  uint16_t entry = b.ring[b.Buffer_Tail];
+  *ch = static_cast<char>(entry & 0xFF);
+  if (b.Buffer_Used > b.MaxBufferUsed) b.MaxBufferUsed = b.Buffer_Used;
+  --b.Buffer_Used;
+  b.Buffer_Tail = Next(b, b.Buffer_Tail);
+  uint16_t status = entry >> 8;
+  if (status & kDamagedStatusBits) return static_cast<int16_t>(status | 1);
+  return 1;
+}
+
+int16_t Async_Send(int16_t port, char ch) {
+  if (!ValidPort(port) || !Async[port].line || Async[port].line_ended) return -1;
+  uint8_t byte = static_cast<uint8_t>(ch);
+  return Async[port].line->Write(&byte, 1) ? 0 : -1;
+}
+
+void Async_Putback(int16_t port, char ch) {
+  if (!ValidPort(port)) return;
+  BufferDef& b = Async[port];
+  if (b.Buffer_Size == 0) return;
+  b.Buffer_Tail = Prev(b, b.Buffer_Tail);
+  b.ring[b.Buffer_Tail] = 0x0100 | static_cast<uint8_t>(ch);
+  if (b.Buffer_Tail == b.Buffer_Head) {
+    b.Buffer_Head = Prev(b, b.Buffer_Head);
+    b.ring[b.Buffer_Head] = 0xFF00;
+  } else {
+    ++b.Buffer_Used;
+  }
+}
+
+bool Async_LineClosed(int16_t port) {
+  if (!ValidPort(port)) return true;
+  const BufferDef& b = Async[port];
+  if (!b.line) return true;
+  return b.line_ended && b.Buffer_Head == b.Buffer_Tail;
+}
+
+int Async_WaitFd(int16_t port) {
+  if (!ValidPort(port) || !Async[port].line || Async[port].line_ended) return -1;
+  return Async[port].line->Fd();
+}
+
+}  // namespace qv

@@ -1,0 +1,369 @@
+#include "session/primitives.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "database/sectors.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/wait.h"
+#include "serial/async.h"
+#include "session/game_state.h"
+#include "session/scrollback.h"
+
+namespace qv {
+
+namespace {
+
+constexpr char kEsc = 27;
+
+void Show(char c) { Con().Write(std::string_view(&c, 1)); }
+
+// Answers what the screen model owes the host (the cursor-position report).
+void SendHostReplies() {
+  std::string replies = Con().TakeHostReplies();
+  for (char c : replies) Async_Send(Port, c);
+}
+
+// One entry from the ring, waiting (without the keyboard) until one comes.
+// False when the line has closed.
+bool ReceiveWaiting(char* c) {
+  for (;;) {
+    int16_t r = Async_Receive(Port, c);
+    if (r != 0) return true;
+    if (LineClosed()) return false;
+    Con().Flush();
+    WaitForInput(-1);
+  }
+}
+
+void ReportOverrun() {
+  ConWrite("Buffer overrun.  Make communications buffer larger.\n");
+  WaitKey();
+}
+
+void WriteToFiles(char c) {
+  if (CaptureFile && c != '\b') {
+    std::fputc(static_cast<unsigned char>(c), CaptureFile);
+    return;
+  }
+  if (AssistFile) std::fputc(static_cast<unsigned char>(c), AssistFile);
+  if (ViewFile) std::fputc(static_cast<unsigned char>(c), ViewFile);
+}
+
+void ConsumeEscapeSequence() {
+  TWAnsiOn = 1;
+  char c;
+  while (ReceiveWaiting(&c)) {
+    Show(c);
+    ScrollStore(c);
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 'A' && u != '[' && u < 0x80) break;
+  }
+  SendHostReplies();
+}
+
+// The reader loop's keyboard look: true when the reader must give up (ESC).
+// In WaitFor, Enter sends a carriage return.
+bool KeyboardAbort(bool enter_sends_return) {
+  if (!Con().KeyPressed()) return false;
+  int scan = 0;
+  int k = ReadKeyFull(&scan);
+  if (k == kEsc) return true;
+  if (enter_sends_return && k == 13) SendString("!");
+  return false;
+}
+
+// Idles until a key or a character may be waiting.
+void Idle() {
+  Con().Flush();
+  WaitForInput(-1);
+}
+
+// One turn of a reader: the keyboard look, then one character. Returns -1 to
+// give up, 0 when nothing arrived, 1 with a character in ModemData.
+int ReaderTurn(bool enter_sends_return = false) {
+  if (KeyboardAbort(enter_sends_return)) return -1;
+  if (AsyncReceive(&ModemData)) return 1;
+  if (LineClosed()) return -1;
+  if (!Con().KeyPressed() && Async[Port].Buffer_Used == 0) Idle();
+  return 0;
+}
+
+// The matching rule: a mismatch resets to 0 without comparing again.
+bool Advance(const char* text, size_t* pos, char c) {
+  if (c == text[*pos]) {
+    if (text[++*pos] == '\0') return true;
+  } else {
+    *pos = 0;
+  }
+  return false;
+}
+
+bool EndsNumber(char c) {
+  return c == ' ' || c == '\r' || c == '\n' || c == '\b' || c == '%' || c == ']' || c == 'T' ||
+         c == 'M';
+}
+
+}  // namespace
+
+bool LineClosed() { return Async_LineClosed(Port); }
+
+int ReadKeyFull(int* scan) {
+  int k = Con().ReadKey();
+  *scan = 0;
+  if (k == 0) *scan = Con().ReadKey();
+  return k;
+}
+
+int WaitKey() {
+  Con().Flush();
+  int scan;
+  return ReadKeyFull(&scan);
+}
+
+int16_t AsyncReceive(char* c) {
+  int16_t r = Async_Receive(Port, c);
+  if (r == 0) return 0;
+  Show(*c);
+  if (r != 1 && static_cast<unsigned char>(*c) == 0xFF) {
+    ReportOverrun();
+    return 0;
+  }
+  ScrollStore(*c);
+  if (*c == kEsc) {
+    ConsumeEscapeSequence();
+    return 0;
+  }
+  if (*c == '\r') return 1;
+  WriteToFiles(*c);
+  return 1;
+}
+
+int16_t WaitFor(const char* text) {
+  size_t pos = 0;
+  for (;;) {
+    int t = ReaderTurn(true);
+    if (t < 0) return 0;
+    if (t > 0 && Advance(text, &pos, ModemData)) return 1;
+  }
+}
+
+int16_t LookFor(const char* text, const char* stop) {
+  size_t pos = 0, stop_pos = 0;
+  for (;;) {
+    int t = ReaderTurn();
+    if (t < 0) return 0;
+    if (t == 0) continue;
+    if (Advance(text, &pos, ModemData)) return 1;
+    if (Advance(stop, &stop_pos, ModemData)) return 0;
+  }
+}
+
+int16_t LookForMany(int16_t count, const TextSlot* list) {
+  size_t pos[25] = {};
+  if (count > 25) count = 25;
+  for (;;) {
+    int t = ReaderTurn();
+    if (t < 0) return 0;
+    if (t == 0) continue;
+    for (int16_t i = 0; i < count; ++i)
+      if (Advance(list[i], &pos[i], ModemData)) return static_cast<int16_t>(i + 1);
+  }
+}
+
+int16_t GetNumber(int16_t* out) {
+  char buf[10] = {};
+  int len = 0;
+  for (;;) {
+    int t = ReaderTurn();
+    if (t < 0) return 0;
+    if (t == 0) continue;
+    char c = ModemData;
+    if (c >= '0' && c <= '9') {
+      if (len < 9) buf[len++] = c;
+    } else if (c == '-') {
+      if (len != 0) break;
+      buf[len++] = c;
+    } else if (EndsNumber(c) || c == '>' || c == ')') {
+      if (len != 0) break;
+    } else if (c >= 'a' && c <= 'z') {
+      break;
+    } else if (c == '[' || c == 'P') {
+      if (!WaitFor("]")) return 0;
+      SendString(" !");
+    } else if (c == ',' || c == '.' || c == '(') {
+    } else {
+      return 0;
+    }
+  }
+  *out = qv::atoi(buf);
+  return 1;
+}
+
+int16_t GetLong(int32_t* out) {
+  char buf[10] = {};
+  int len = 0;
+  for (;;) {
+    int t = ReaderTurn();
+    if (t < 0) return 0;
+    if (t == 0) continue;
+    char c = ModemData;
+    if (c >= '0' && c <= '9') {
+      if (len < 9) buf[len++] = c;
+    } else if (c == '-' || EndsNumber(c)) {
+      if (len != 0) break;
+    } else if (c == '[') {
+      if (!WaitFor("Pause]")) return 0;
+      SendString("~!");
+    } else if (c == ',' || c == '.') {
+    } else {
+      return 0;
+    }
+  }
+  *out = static_cast<int32_t>(std::atol(buf));
+  return 1;
+}
+
+int16_t GetString(char* out) {
+  char buf[MaxInputLine] = {};
+  int len = 0;
+  for (;;) {
+    int t = ReaderTurn();
+    if (t < 0) return 0;
+    if (t == 0) continue;
+    unsigned char c = static_cast<unsigned char>(ModemData);
+    if (std::isalnum(c) && c < 0x80) {
+      if (len < MaxInputLine - 1) buf[len++] = static_cast<char>(c);
+    } else if (len != 0) {
+      break;
+    }
+  }
+  std::memcpy(out, buf, len + 1);
+  return 1;
+}
+
+int16_t GetStringEOL(char* out) {
+  char buf[MaxInputLine] = {};
+  int len = 0;
+  for (;;) {
+    int t = ReaderTurn();
+    if (t < 0) return 0;
+    if (t == 0) continue;
+    char c = ModemData;
+    if (c == ' ') continue;
+    if (c == '\r' || c == '\n') {
+      if (len != 0) break;
+      continue;
+    }
+    if (len < MaxInputLine - 1) buf[len++] = c;
+  }
+  std::memcpy(out, buf, len + 1);
+  return 1;
+}
+
+void GetInputNumber(char* terminator) {
+  InputLine[0] = '\0';
+  int x = Con().WhereX(), y = Con().WhereY();
+  AnsiPrint("0m");
+  size_t len = 0;
+  for (;;) {
+    int k = WaitKey();
+    if (k == '\b') {
+      if (len == 0) {
+        *terminator = 1;
+        return;
+      }
+      InputLine[--len] = '\0';
+      Con().GotoXY(x, y);
+      ConWrite("     ");
+    } else if (k >= '0' && k <= '9') {
+      if (len < MaxInputLine - 1) {
+        InputLine[len++] = static_cast<char>(k);
+        InputLine[len] = '\0';
+      }
+    } else if (k != ':') {
+      *terminator = static_cast<char>(k);
+      return;
+    }
+    Con().GotoXY(x, y);
+    ConWrite(InputLine);
+  }
+}
+
+int16_t GetInputLine(int16_t max_length) {
+  InputLine[0] = '\0';
+  int x = Con().WhereX(), y = Con().WhereY();
+  Con().ClrEol();
+  if (max_length > MaxInputLine - 1) max_length = MaxInputLine - 1;
+  int16_t len = 0;
+  for (;;) {
+    int k = WaitKey();
+    if (k == kEsc) return 0;
+    if (k == '\b') {
+      if (len > 0) InputLine[--len] = '\0';
+    } else if (k >= 0x20 && k <= 0x7A && len < max_length) {
+      InputLine[len++] = static_cast<char>(k);
+      InputLine[len] = '\0';
+    }
+    Con().GotoXY(x, y);
+    Con().ClrEol();
+    AnsiPrint("1;37m");
+    ConWrite(InputLine);
+    if (k == 13) return 1;
+  }
+}
+
+void SendString(const char* s) {
+  for (; *s; ++s) {
+    switch (*s) {
+      case ' ': Delay(100); break;
+      case '~': Delay(500); break;
+      case '!': Async_Send(Port, '\r'); break;
+      default: Async_Send(Port, *s); break;
+    }
+  }
+}
+
+void SendStringFast(const char* s) {
+  for (; *s; ++s) Async_Send(Port, *s);
+}
+
+void AnsiPrint(const char* code) {
+  if (!AnsiOn) return;
+  std::string seq = "\x1b[";
+  seq += code;
+  ConWrite(seq);
+}
+
+void ClearFlag() {
+  for (Sector = 0; Sector <= NumSectors; ++Sector) {
+    if (static_cast<size_t>(Sector) >= Sectors.size()) break;
+    Sectors[Sector].Switch2 &= static_cast<uint8_t>(~(ProcessedSw | PrintedSw));
+    Sectors[Sector].Flag = 0;
+  }
+  Sector = static_cast<int16_t>(NumSectors + 1);
+  ProcessedCount = 0;
+}
+
+int16_t atoi(const char* s) { return static_cast<int16_t>(std::atoi(s)); }
+
+int16_t random(int16_t n) {
+  return static_cast<int16_t>((static_cast<int32_t>(std::rand() & 0x7FFF) * n) / 32768);
+}
+
+int16_t abs(int16_t n) { return n < 0 ? static_cast<int16_t>(-n) : n; }
+
+void ResetPrimitivesState() {
+  ModemData = 0;
+  KbData = 0;
+  std::memset(InputLine, 0, sizeof InputLine);
+  TWAnsiOn = 0;
+  CaptureFile = AssistFile = ViewFile = nullptr;
+  Port = 0;
+  AnsiOn = 1;
+}
+
+}  // namespace qv

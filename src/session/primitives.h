@@ -1,0 +1,63 @@
+#pragma once
+// The primitives every dialogue with the game is written in: receive one
+// character, wait for texts, read numbers and words, send keys, read the
+// player's input. ESC (or the line closing) makes every reader give up.
+#include <cstdint>
+#include <cstdio>
+
+namespace qv {
+
+inline constexpr int MaxInputLine = 64;
+inline constexpr int kTextSlot = 20;  // a text-list slot: up to 19 characters and a NUL
+using TextSlot = char[kTextSlot];
+
+inline char ModemData = 0;
+inline char KbData = 0;
+inline char InputLine[MaxInputLine] = {};
+inline int16_t TWAnsiOn = 0;
+inline std::FILE* CaptureFile = nullptr;
+inline std::FILE* AssistFile = nullptr;
+inline std::FILE* ViewFile = nullptr;
+inline int16_t Port = 0;
+inline int16_t AnsiOn = 1;
+
+// One character from the line: shown, stored in the scroll-back, written to the
+// open output files. 1 for an ordinary character, 0 for none, after an escape
+// sequence and after a ring overflow.
+int16_t AsyncReceive(char* c);
+int16_t WaitFor(const char* text);
+int16_t LookFor(const char* text, const char* stop);
+// i + 1 for the first entry i received completely; 0 on ESC.
+int16_t LookForMany(int16_t count, const TextSlot* list);
+int16_t GetNumber(int16_t* out);
+int16_t GetLong(int32_t* out);
+int16_t GetString(char* out);
+int16_t GetStringEOL(char* out);
+
+void GetInputNumber(char* terminator);
+int16_t GetInputLine(int16_t max_length);
+
+// "!" is Enter, a blank a 100 ms pause, "~" a 500 ms pause.
+void SendString(const char* s);
+void SendStringFast(const char* s);
+// ESC [ code on the screen when AnsiOn is set.
+void AnsiPrint(const char* code);
+
+void ClearFlag();
+int16_t atoi(const char* s);
+int16_t random(int16_t n);
+int16_t abs(int16_t n);
+
+// Reads a key, folding an extended key's scan code into the same call:
+// returns the key byte, or 0 with *scan set for an extended key.
+int ReadKeyFull(int* scan);
+// Waits for a key and returns it (extended keys: 0, the scan code discarded).
+int WaitKey();
+// True once the peer closed the line and all it sent has been read; every
+// reader then fails as on ESC.
+bool LineClosed();
+
+// Puts the primitives' state back to its start values.
+void ResetPrimitivesState();
+
+}  // namespace qv

@@ -1,0 +1,22 @@
+#pragma once
+// The scroll-back ring: every character received from the BBS is stored here.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qv {
+
+inline uint16_t ScrollLength = 64000;
+inline uint16_t ScrollIndex = 0;
+inline std::vector<uint8_t> ScrollBuffer;  // ScrollLength + 1 bytes, 0xFF = never written
+inline int16_t ScrollingOn = 0;
+
+// Allocates ScrollLength + 1 bytes of 0xFF. False when memory runs out.
+bool AllocateScrollBuffer();
+// The storing rule: a backspace steps the write position back, anything else
+// is stored and the position advances, wrapping at ScrollLength.
+void ScrollStore(char c);
+
+void ResetScrollbackState();
+
+}  // namespace qv

@@ -1,0 +1,41 @@
+#include "support/fixture.h"
+
+#include "database/sectors.h"
+#include "serial/async.h"
+#include "session/game_state.h"
+#include "session/primitives.h"
+#include "session/scrollback.h"
+#include "settings/run_options.h"
+
+namespace qvtest {
+
+void ResetAllState() {
+  qv::Async_Init();
+  qv::ResetDatabaseState();
+  qv::ResetGameState();
+  qv::ResetPrimitivesState();
+  qv::ResetScrollbackState();
+  qv::ResetRunOptions();
+}
+
+void SessionTest::SetUp() {
+  ResetAllState();
+  qv::SetClock(&clock);
+  qv::SetConsole(&console);
+  line = InstallScriptedLine();
+}
+
+void SessionTest::TearDown() {
+  qv::Async_Init();
+  qv::SetConsole(nullptr);
+  qv::SetClock(nullptr);
+  ResetAllState();
+}
+
+void SessionTest::MakeDatabase(int16_t n) {
+  qv::NumSectors = n;
+  ASSERT_TRUE(qv::AllocateArrays());
+  qv::InitDatabaseRecords();
+}
+
+}  // namespace qvtest
