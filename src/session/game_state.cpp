@@ -24,3 +24,23 @@ void ResetGameState() {
 }
 
 }  // namespace qv
+
+namespace qv {
+
+void ResetSharedFlags() {
+  SendSlashOn = ICmdSent = ZipFileOn = OnPlanetNumber = PortReportOn = MapRoot = 0;
+  LastSector = ContWarp = 0;
+  PreCommand = 0;
+  Depth = 0;
+  MaxCol = 5;
+  DisplayWidth = 15;
+  AdjacentWidth = 4;
+  AlertCount = 0;
+  InstructionsOn = 1;
+  AdvancedOn = 0;
+  ArgListAdr = "quorvane";
+  std::memset(ConfigNotes, 0, sizeof ConfigNotes);
+  Time = 0;
+}
+
+}  // namespace qv

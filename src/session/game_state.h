@@ -39,3 +39,31 @@ inline int16_t Segment = 0;
 void ResetGameState();
 
 }  // namespace qv
+
+namespace qv {
+
+// Flags and values of the main loop and the command line that several
+// subsystems read or set.
+inline int16_t SendSlashOn = 0;
+inline int16_t ICmdSent = 0;
+inline int16_t ZipFileOn = 0;
+inline int16_t OnPlanetNumber = 0;
+inline int16_t PortReportOn = 0;   // the computer's port report was read in this run
+inline int16_t MapRoot = 0;        // root sector of the universe mapper (data file)
+inline int16_t LastSector = 0;
+inline int16_t ContWarp = 0;
+inline char PreCommand = 0;        // letter of the last listing command
+inline int16_t Depth = 0;
+inline int16_t MaxCol = 5;         // results per listing
+inline int16_t DisplayWidth = 15;  // listing width
+inline int16_t AdjacentWidth = 4;
+inline int16_t AlertCount = 0;
+inline int16_t InstructionsOn = 1;
+inline int16_t AdvancedOn = 0;
+inline const char* ArgListAdr = "quorvane";  // the program's own path (argv[0])
+inline char ConfigNotes[20][81] = {};
+inline int32_t Time = 0;  // seconds, set at start-up
+
+void ResetSharedFlags();
+
+}  // namespace qv

@@ -13,6 +13,7 @@ void ResetAllState() {
   qv::Async_Init();
   qv::ResetDatabaseState();
   qv::ResetGameState();
+  qv::ResetSharedFlags();
   qv::ResetPrimitivesState();
   qv::ResetScrollbackState();
   qv::ResetRunOptions();

@@ -1,0 +1,73 @@
+// Operations whose owners have not been built yet: each returns at once.
+// Implementing one means defining it in its own subsystem and deleting it here.
+#include "session/operations.h"
+
+#include <cstdlib>
+
+namespace qv {
+
+int16_t LoadCFGdata() { return 0; }
+void BuildCFGdata(const char*) {}
+void GetBbsData(int16_t, const char*) {}
+int16_t SaveCFGdata() { return 0; }
+int16_t SaveData() { return 0; }
+void MergeData() {}
+void ZipBbsFile() {}
+void ZeroData() {}
+[[noreturn]] void ExitCode() { std::exit(0); }
+void InfoFcn() {}
+void CommandFcn() {}
+void ShortestFcn() {}
+void AvoidedFcn() {}
+void DeployedFcn() {}
+void SaveScroll() {}
+void RestoreScroll() {}
+void ScrollHome() {}
+void ArrowUp() {}
+void PageUp() {}
+void ScrollEnd() {}
+void ArrowDown() {}
+void PageDown() {}
+void PreRecursive(int16_t) {}
+void PreDestinationRecursive(int16_t) {}
+void PreFighterRecursive() {}
+void PreExploreRecursive(int16_t) {}
+void Isolated(int16_t) {}
+void DeeplyIsolated(int16_t) {}
+void SpecializedPrompt(int16_t) {}
+void AdjacentSectors(int16_t, int16_t) {}
+void SearchNotations() {}
+void Notations(int16_t) {}
+void PortSectors(int16_t) {}
+void WarpInfoDisplay(int16_t) {}
+void Unaccessable() {}
+void UpdateLanes() {}
+void DeployScanTime() {}
+void AutoExploreTime() {}
+void AttackFightersTime() {}
+void GoToCommand(int16_t) {}
+void DeployFighter() {}
+void AutoTrade(int16_t) {}
+void AutoSteal(int16_t) {}
+void AutoRob() {}
+void BuyHeist(int16_t) {}
+void Colonize(int16_t) {}
+void LevelPopulation() {}
+void PurchaseShields(int16_t) {}
+void Hauling(int16_t) {}
+void KnownSectors() {}
+void KnownPorts() {}
+void LaunchEprobe(int16_t) {}
+void QuashMines(int16_t) {}
+void RunTimeOptions() {}
+void DisplayMenu() {}
+void AlertText() {}
+void AlertText2() {}
+void EditNotes(char*, const char*, int16_t) {}
+void OfflineFiles(int16_t) {}
+void ShellDOS() {}
+void MapUniverse(int16_t, const char*) {}
+void GraphStart() {}
+void InitModem() {}
+
+}  // namespace qv
