@@ -1,7 +1,7 @@
 #include "database/sectors.h"
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace qv {

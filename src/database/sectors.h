@@ -34,11 +34,11 @@ inline constexpr uint8_t kRunOnlySwitch2Bits = 0xF0;
 enum PortClassIndex : int16_t {
   kClass0 = 0,
   kClass9 = 9,
-  kClassEmpty = 10,      // "emt": seen, no port
-  kClassUnexplored = 11, // "une"
-  kClassMerged = 12,     // display only
-  kClassBusted = 13,     // display only
-  kClassAvoided = 14,    // display only
+  kClassEmpty = 10,       // "emt": seen, no port
+  kClassUnexplored = 11,  // "une"
+  kClassMerged = 12,      // display only
+  kClassBusted = 13,      // display only
+  kClassAvoided = 14,     // display only
 };
 
 inline constexpr char PortClass[16][4] = {"000", "BBS", "BSB", "SBB", "SSB", "SBS", "BSS", "SSS",
@@ -52,9 +52,9 @@ struct SECTORS {
   int8_t Flag;         // search scratch mark
   uint8_t Switch;
   uint8_t Switch2;
-  int8_t Counter;      // search scratch counter
-  int16_t RobDay;      // game day of the last robbery, 0 = never
-  uint16_t Fighters;   // in the unit that Switch2 gives
+  int8_t Counter;     // search scratch counter
+  int16_t RobDay;     // game day of the last robbery, 0 = never
+  uint16_t Fighters;  // in the unit that Switch2 gives
 };
 
 struct SECTORA {
@@ -70,7 +70,7 @@ struct OPTIMIZE {
   int16_t Holds;
   int32_t Percent;  // hundredths of a percent
   int32_t Offer;
-  int32_t Best;     // 0 = nothing learned
+  int32_t Best;  // 0 = nothing learned
 };
 
 inline int16_t NumSectors = 1000;
@@ -87,7 +87,9 @@ inline int16_t LastOptimize = 0;
 inline int16_t Sector = 0;  // the shared loop variable of ClearFlag and the searches
 
 // Line n (0-based) of the database notes.
-inline char* NoteLine(int n) { return &DataBaseNotes[static_cast<size_t>(n) * kNoteLineWidth]; }
+inline char* NoteLine(int n) {
+  return &DataBaseNotes[static_cast<size_t>(n) * kNoteLineWidth];
+}
 
 // Class index of a PortType code (0..11), or -1 when it is none of them.
 int16_t ClassIndex(const char* port_type);
@@ -96,7 +98,9 @@ int16_t DisplayClass(int16_t sector);
 // Number of warps in a sector's list (0..7), by the list-ending rule.
 int16_t WarpCount(int16_t sector);
 // True when n is a valid sector number of this database.
-inline bool IsSector(int n) { return n >= 1 && n <= NumSectors; }
+inline bool IsSector(int n) {
+  return n >= 1 && n <= NumSectors;
+}
 
 // Note lines for a universe of num_sectors.
 int16_t NoteLinesFor(int16_t num_sectors);

@@ -11,7 +11,9 @@ int64_t SystemClock::NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-int64_t SystemClock::NowSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t SystemClock::NowSeconds() {
+  return static_cast<int64_t>(std::time(nullptr));
+}
 
 void SystemClock::Delay(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -22,8 +24,12 @@ SystemClock system_clock;
 Clock* current_clock = &system_clock;
 }  // namespace
 
-Clock& GetClock() { return *current_clock; }
+Clock& GetClock() {
+  return *current_clock;
+}
 
-void SetClock(Clock* clock) { current_clock = clock ? clock : &system_clock; }
+void SetClock(Clock* clock) {
+  current_clock = clock ? clock : &system_clock;
+}
 
 }  // namespace qv

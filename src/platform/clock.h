@@ -49,6 +49,8 @@ Clock& GetClock();
 // Installs clock (not owned); nullptr goes back to the system clock.
 void SetClock(Clock* clock);
 
-inline void Delay(int ms) { GetClock().Delay(ms); }
+inline void Delay(int ms) {
+  GetClock().Delay(ms);
+}
 
 }  // namespace qv

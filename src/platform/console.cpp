@@ -29,11 +29,17 @@ Console* current_console = &null_console;
 
 }  // namespace
 
-Console& Con() { return *current_console; }
+Console& Con() {
+  return *current_console;
+}
 
-void SetConsole(Console* console) { current_console = console ? console : &null_console; }
+void SetConsole(Console* console) {
+  current_console = console ? console : &null_console;
+}
 
-void ConWrite(std::string_view text) { Con().Write(text); }
+void ConWrite(std::string_view text) {
+  Con().Write(text);
+}
 
 void ConVPrintf(const char* format, va_list args) {
   char small[512];

@@ -12,7 +12,9 @@ namespace {
 int line_fd = -1;
 }
 
-void SetLineWaitFd(int fd) { line_fd = fd; }
+void SetLineWaitFd(int fd) {
+  line_fd = fd;
+}
 
 void WaitForInput(int timeout_ms) {
   pollfd fds[2];

@@ -6,10 +6,16 @@ namespace qv {
 
 namespace {
 
-bool ValidPort(int16_t port) { return port >= 0 && port < kAsyncPorts; }
+bool ValidPort(int16_t port) {
+  return port >= 0 && port < kAsyncPorts;
+}
 
-uint16_t Next(const BufferDef& b, uint16_t i) { return i + 1 == b.Buffer_Size ? 0 : i + 1; }
-uint16_t Prev(const BufferDef& b, uint16_t i) { return i == 0 ? b.Buffer_Size - 1 : i - 1; }
+uint16_t Next(const BufferDef& b, uint16_t i) {
+  return i + 1 == b.Buffer_Size ? 0 : i + 1;
+}
+uint16_t Prev(const BufferDef& b, uint16_t i) {
+  return i == 0 ? b.Buffer_Size - 1 : i - 1;
+}
 
 }  // namespace
 

@@ -7,13 +7,13 @@
 namespace qv {
 
 // Files and configuration.
-int16_t LoadCFGdata();                                   // 1 when read, 0 when absent
-void BuildCFGdata(const char* ArgList);                  // starts the setup program; no return
+int16_t LoadCFGdata();                                    // 1 when read, 0 when absent
+void BuildCFGdata(const char* ArgList);                   // starts the setup program; no return
 void GetBbsData(int16_t FileNumIn, const char* ArgList);  // choose, load or create the data file
 int16_t SaveCFGdata();
 int16_t SaveData();
-void MergeData();                                        // /M, /0M
-void ZipBbsFile();                                       // /Z
+void MergeData();   // /M, /0M
+void ZipBbsFile();  // /Z
 void ZeroData();
 
 // Program exit: saves everything and ends the program, leaving the line up.
@@ -37,19 +37,19 @@ void ArrowDown();
 void PageDown();
 
 // Navigation analyses and reports.
-void PreRecursive(int16_t sector);             // /O /l /u /x and the & continuation
-void PreDestinationRecursive(int16_t sector);  // /d
-void PreFighterRecursive();                    // /f
-void PreExploreRecursive(int16_t sector);      // /e
-void Isolated(int16_t sector);                 // /i
-void DeeplyIsolated(int16_t sector);           // /I
-void SpecializedPrompt(int16_t sector);        // /X
+void PreRecursive(int16_t sector);                   // /O /l /u /x and the & continuation
+void PreDestinationRecursive(int16_t sector);        // /d
+void PreFighterRecursive();                          // /f
+void PreExploreRecursive(int16_t sector);            // /e
+void Isolated(int16_t sector);                       // /i
+void DeeplyIsolated(int16_t sector);                 // /I
+void SpecializedPrompt(int16_t sector);              // /X
 void AdjacentSectors(int16_t sector, int16_t cont);  // /a
-void SearchNotations();                        // /N
-void Notations(int16_t sector);                // /n
-void PortSectors(int16_t sector);              // /p
-void WarpInfoDisplay(int16_t sector);          // /w
-void Unaccessable();                           // inaccessible-sector editor
+void SearchNotations();                              // /N
+void Notations(int16_t sector);                      // /n
+void PortSectors(int16_t sector);                    // /p
+void WarpInfoDisplay(int16_t sector);                // /w
+void Unaccessable();                                 // inaccessible-sector editor
 void UpdateLanes();
 
 // Automation.

@@ -19,7 +19,9 @@ namespace {
 
 constexpr char kEsc = 27;
 
-void Show(char c) { Con().Write(std::string_view(&c, 1)); }
+void Show(char c) {
+  Con().Write(std::string_view(&c, 1));
+}
 
 // Answers what the screen model owes the host (the cursor-position report).
 void SendHostReplies() {
@@ -109,7 +111,9 @@ bool EndsNumber(char c) {
 
 }  // namespace
 
-bool LineClosed() { return Async_LineClosed(Port); }
+bool LineClosed() {
+  return Async_LineClosed(Port);
+}
 
 int ReadKeyFull(int* scan) {
   int k = Con().ReadKey();
@@ -319,10 +323,18 @@ int16_t GetInputLine(int16_t max_length) {
 void SendString(const char* s) {
   for (; *s; ++s) {
     switch (*s) {
-      case ' ': Delay(100); break;
-      case '~': Delay(500); break;
-      case '!': Async_Send(Port, '\r'); break;
-      default: Async_Send(Port, *s); break;
+      case ' ':
+        Delay(100);
+        break;
+      case '~':
+        Delay(500);
+        break;
+      case '!':
+        Async_Send(Port, '\r');
+        break;
+      default:
+        Async_Send(Port, *s);
+        break;
     }
   }
 }
@@ -348,13 +360,17 @@ void ClearFlag() {
   ProcessedCount = 0;
 }
 
-int16_t atoi(const char* s) { return static_cast<int16_t>(std::atoi(s)); }
+int16_t atoi(const char* s) {
+  return static_cast<int16_t>(std::atoi(s));
+}
 
 int16_t random(int16_t n) {
   return static_cast<int16_t>((static_cast<int32_t>(std::rand() & 0x7FFF) * n) / 32768);
 }
 
-int16_t abs(int16_t n) { return n < 0 ? static_cast<int16_t>(-n) : n; }
+int16_t abs(int16_t n) {
+  return n < 0 ? static_cast<int16_t>(-n) : n;
+}
 
 void ResetPrimitivesState() {
   ModemData = 0;

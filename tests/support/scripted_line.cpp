@@ -9,9 +9,13 @@ namespace qvtest {
 
 long ScriptedLine::Read(uint8_t* buf, size_t size) {
   if (read_pos_ >= incoming_.size()) {
+    // Replies still to come keep the line open until the program stops
+    // sending for a long while: then nothing more can arrive.
     if (keep_open_) return 0;
+    if (next_rule_ < rules_.size() && ++idle_reads_ < kMaxIdleReads) return 0;
     return -1;
   }
+  idle_reads_ = 0;
   size_t n = std::min(size, incoming_.size() - read_pos_);
   std::memcpy(buf, incoming_.data() + read_pos_, n);
   read_pos_ += n;
@@ -20,6 +24,7 @@ long ScriptedLine::Read(uint8_t* buf, size_t size) {
 
 bool ScriptedLine::Write(const uint8_t* buf, size_t size) {
   sent_.append(reinterpret_cast<const char*>(buf), size);
+  idle_reads_ = 0;
   FireRules();
   return true;
 }

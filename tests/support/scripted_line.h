@@ -2,7 +2,8 @@
 // A line whose far end is a script: text the game "prints" now, and replies
 // that follow once the program has sent a given text. When nothing more is to
 // come, the line reports the peer closed, so a dialogue waiting for text that
-// never comes ends the way it ends on a dropped connection.
+// never comes ends the way it ends on a dropped connection. While replies are
+// still waiting for what the program sends, the line stays open.
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ class ScriptedLine : public qv::Line {
   std::vector<Rule> rules_;
   size_t next_rule_ = 0;
   bool keep_open_ = false;
+  static constexpr int kMaxIdleReads = 100000;
+  int idle_reads_ = 0;
 };
 
 // Opens port 0 on a new scripted line and returns it (owned by the port).
