@@ -25,6 +25,17 @@ inline int16_t DeployType = 0;
 inline int16_t DeployMode = 0;
 inline int16_t DebugOn = 0;
 
+// Where /g (and /e with option 10) deploys fighters, by DeployFighters.
+inline constexpr char DeployOptions[5][50] = {
+    "DO NOT deploy fighters", "deploy fighters in sectors with ports",
+    "deploy fighters in all sectors", "deploy fighters in sectors with ports except MSLs",
+    "deploy fighters in all sectors except MSLs"};
+inline constexpr char DeployTypeText[2][12] = {"Corporate", "Personal"};
+inline constexpr char DeployModeText[3][12] = {"Toll", "Offensive", "Defensive"};
+// The keys that answer the game's deploy questions.
+inline constexpr char DeployTypeCode[2][2] = {"C", "P"};
+inline constexpr char DeployModeCode[3][2] = {"T", "O", "D"};
+
 void ResetRunOptions();
 
 }  // namespace qv
