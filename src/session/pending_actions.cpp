@@ -67,7 +67,6 @@ void KnownSectors() {}
 void KnownPorts() {}
 void LaunchEprobe(int16_t) {}
 void QuashMines(int16_t) {}
-void RunTimeOptions() {}
 void DisplayMenu() {}
 void AlertText() {}
 void AlertText2() {}

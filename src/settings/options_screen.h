@@ -1,11 +1,10 @@
 #pragma once
 // The run-time options screen (/o) and the editor of each option.
 
-namespace qv {
+#include "session/operations.h"  // RunTimeOptions: lists the sixteen options until the
+                                  // number prompt gets an empty line or 0
 
-// Lists the sixteen options until the player answers the number prompt with an
-// empty line or 0; clears the screen on return.
-void RunTimeOptions();
+namespace qv {
 
 void GetMinPercent();        // 1
 void HaltAtTurn();           // 2
