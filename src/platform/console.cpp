@@ -2,39 +2,29 @@
 
 #include <cstdio>
 
+#include "platform/headless_console.h"
+
 namespace qv {
 
 namespace {
 
-// Used only until a real or headless console is installed: discards output
-// and reports that input has ended.
-class NullConsole : public Console {
- public:
-  void Write(std::string_view) override {}
-  void Flush() override {}
-  int WhereX() override { return 1; }
-  int WhereY() override { return 1; }
-  void GotoXY(int, int) override {}
-  void ClrEol() override {}
-  void ClrScr() override {}
-  std::unique_ptr<ScreenImage> SaveScreen() override { return std::make_unique<ScreenImage>(); }
-  void RestoreScreen(const ScreenImage&) override {}
-  std::string TakeHostReplies() override { return {}; }
-  bool KeyPressed() override { return false; }
-  int ReadKey() override { return key::kEsc; }
-};
+// Until SetConsole installs another: a headless console without input, so
+// output is kept in its screen model and ReadKey reports ESC.
+Console& DefaultConsole() {
+  static HeadlessConsole console;
+  return console;
+}
 
-NullConsole null_console;
-Console* current_console = &null_console;
+Console* current_console = nullptr;
 
 }  // namespace
 
 Console& Con() {
-  return *current_console;
+  return current_console ? *current_console : DefaultConsole();
 }
 
 void SetConsole(Console* console) {
-  current_console = console ? console : &null_console;
+  current_console = console;
 }
 
 void ConWrite(std::string_view text) {

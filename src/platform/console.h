@@ -58,6 +58,11 @@ Console& Con();
 // Installs console (not owned); nullptr goes back to the default headless one.
 void SetConsole(Console* console);
 
+// The console for this run: the real terminal when standard input and output
+// are both terminals, otherwise a headless console that reads keys from
+// standard input and echoes the screen as plain text to standard output.
+std::unique_ptr<Console> MakeConsole();
+
 // Convenience output through Con().
 void ConWrite(std::string_view text);
 void ConPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

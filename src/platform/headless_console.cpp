@@ -1,0 +1,117 @@
+#include "platform/headless_console.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/cp437.h"
+
+namespace qv {
+
+namespace {
+
+// The console whose echo is still open, finished at exit() if its owner has
+// not done so.
+HeadlessConsole* echoing = nullptr;
+
+void FinishEchoAtExit() {
+  if (echoing) echoing->FinishEcho();
+}
+
+}  // namespace
+
+HeadlessConsole::~HeadlessConsole() {
+  FinishEcho();
+}
+
+void HeadlessConsole::PushKeys(std::string_view keys) {
+  for (char c : keys) keys_.push_back(static_cast<unsigned char>(c));
+}
+
+void HeadlessConsole::PushExtended(int scan) {
+  keys_.push_back(key::kExtended);
+  keys_.push_back(scan);
+}
+
+void HeadlessConsole::EchoTo(std::FILE* out) {
+  echo_ = out;
+  static bool registered = false;
+  if (!registered) registered = std::atexit(FinishEchoAtExit) == 0;
+  echoing = this;
+  model_.frame().SetRowListener([this](const auto& row) { EchoRow(row); });
+}
+
+void HeadlessConsole::EchoRow(const std::array<Cell, ScreenFrame::kCols>& row) {
+  std::string line = Cp437ToUtf8(TrimmedText(row));
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), echo_);
+}
+
+void HeadlessConsole::FinishEcho() {
+  if (echoing == this) echoing = nullptr;
+  if (!echo_) return;
+  model_.frame().SetRowListener(nullptr);
+  int last = ScreenFrame::kRows;
+  while (last > 0 && model_.RowTrimmed(last).empty()) --last;
+  for (int r = 0; r < last; ++r) EchoRow(model_.frame().grid()[r]);
+  std::fflush(echo_);
+  echo_ = nullptr;
+}
+
+void HeadlessConsole::Flush() {
+  if (echo_) std::fflush(echo_);
+}
+
+void HeadlessConsole::ClrEol() {
+  ScreenFrame& f = model_.frame();
+  f.EraseInLine(f.col(), ScreenFrame::kCols - 1);
+}
+
+std::unique_ptr<ScreenImage> HeadlessConsole::SaveScreen() {
+  return std::make_unique<ModelImage>(model_.Save());
+}
+
+void HeadlessConsole::RestoreScreen(const ScreenImage& image) {
+  if (auto* m = dynamic_cast<const ModelImage*>(&image)) model_.Restore(m->snapshot);
+}
+
+void HeadlessConsole::ReadInput(bool blocking) {
+  if (input_fd_ < 0) return;
+  if (!blocking) {
+    pollfd p{input_fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return;
+  }
+  char buf[256];
+  ssize_t n;
+  do {
+    n = read(input_fd_, buf, sizeof buf);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    input_fd_ = -1;  // end of input, or an error that will not go away
+    return;
+  }
+  for (ssize_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(buf[i]);
+    bool after_cr = last_was_cr_;
+    last_was_cr_ = c == '\r';
+    if (c == '\n' && after_cr) continue;
+    keys_.push_back(c == '\n' ? key::kEnter : c);
+  }
+}
+
+bool HeadlessConsole::KeyPressed() {
+  if (keys_.empty()) ReadInput(false);
+  return !keys_.empty();
+}
+
+int HeadlessConsole::ReadKey() {
+  while (keys_.empty() && input_fd_ >= 0) ReadInput(true);
+  if (keys_.empty()) return key::kEsc;
+  int k = keys_.front();
+  keys_.pop_front();
+  return k;
+}
+
+}  // namespace qv
