@@ -25,7 +25,8 @@ int16_t Async_Init() {
 }
 
 int16_t Async_OpenLine(int16_t port, std::unique_ptr<Line> line, uint16_t entries) {
-  if (!ValidPort(port) || entries < 2 || !line) return 0;
+  if (!ValidPort(port) || entries > kMaxRingEntries || !line) return 0;
+  if (entries < kMinRingEntries) entries = kMinRingEntries;
   Async_Close(port);
   BufferDef& b = Async[port];
   b.ring.assign(entries, 0);
@@ -47,6 +48,7 @@ void Async_Close(int16_t port) {
 }
 
 void Async_Store(int16_t port, uint16_t entry) {
+  if (!ValidPort(port)) return;
   BufferDef& b = Async[port];
   if (b.Buffer_Size == 0) return;
   b.ring[b.Buffer_Head] = entry;

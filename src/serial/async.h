@@ -14,6 +14,8 @@ namespace qv {
 inline constexpr int kAsyncPorts = 4;
 inline constexpr uint16_t kOverflowMark = 0xFFFF;
 inline constexpr uint16_t kDamagedStatusBits = 0x1E;  // overrun, parity, framing, break
+inline constexpr uint16_t kMinRingEntries = 100;
+inline constexpr uint16_t kMaxRingEntries = 32766;
 
 struct BufferDef {
   std::vector<uint16_t> ring;  // (line status << 8) | byte
@@ -32,8 +34,9 @@ inline BufferDef Async[kAsyncPorts];
 
 // Resets all four ports to closed.
 int16_t Async_Init();
-// Opens port on a line with a receive ring of `entries` entries (at least 2).
-// Returns 1 when open, 0 on a bad port or ring size.
+// Opens port on a line with a receive ring of `entries` entries (fewer than
+// kMinRingEntries become that many). Returns 1 when open, 0 on a bad port or a
+// ring larger than kMaxRingEntries.
 int16_t Async_OpenLine(int16_t port, std::unique_ptr<Line> line, uint16_t entries);
 // Releases the port's line without hanging up and frees the ring.
 void Async_Close(int16_t port);

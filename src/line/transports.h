@@ -1,0 +1,26 @@
+#pragma once
+// The transports behind OpenLine, one file each. `address` is the whole line
+// address, for error sentences; on failure each returns nullptr and sets *error.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "line/line.h"
+
+namespace qv {
+
+// A TCP connection to host:port (IPv4 or IPv6), non-blocking, or -1.
+int ConnectTcp(const std::string& host, const std::string& port, const std::string& address,
+               std::string* error);
+
+std::unique_ptr<Line> OpenTcpLine(const std::string& host, const std::string& port,
+                                  const std::string& address, std::string* error);
+std::unique_ptr<Line> OpenTelnetLine(const std::string& host, const std::string& port,
+                                     const std::string& address, std::string* error);
+// baud 0 keeps the device's rate and format.
+std::unique_ptr<Line> OpenSerialLine(const std::string& device, int32_t baud,
+                                     const std::string& address, std::string* error);
+std::unique_ptr<Line> OpenExecLine(const std::string& command, const std::string& address,
+                                   std::string* error);
+
+}  // namespace qv
