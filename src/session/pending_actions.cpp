@@ -1,28 +1,9 @@
 // Operations whose owners have not been built yet: each returns at once.
 // Implementing one means defining it in its own subsystem and deleting it here.
-#include <cstdlib>
-
 #include "session/operations.h"
 
 namespace qv {
 
-int16_t LoadCFGdata() {
-  return 0;
-}
-void BuildCFGdata(const char*) {}
-void GetBbsData(int16_t, const char*) {}
-int16_t SaveCFGdata() {
-  return 0;
-}
-int16_t SaveData() {
-  return 0;
-}
-void MergeData() {}
-void ZipBbsFile() {}
-void ZeroData() {}
-[[noreturn]] void ExitCode() {
-  std::exit(0);
-}
 void InfoFcn() {}
 void CommandFcn() {}
 void ShortestFcn() {}

@@ -1,6 +1,11 @@
 #include "session/scrollback.h"
 
+#include <cstdio>
 #include <new>
+#include <string>
+
+#include "database/config.h"
+#include "session/primitives.h"
 
 namespace qv {
 
@@ -29,6 +34,63 @@ void ResetScrollbackState() {
   ScrollIndex = 0;
   ScrollBuffer.clear();
   ScrollingOn = 0;
+}
+
+}  // namespace qv
+
+namespace qv {
+
+namespace {
+
+// The stream behind a capture FILE: a DOS text file, so a line feed goes out
+// as carriage return and line feed.
+ssize_t TextWrite(void* cookie, const char* buf, size_t size) {
+  std::FILE* f = static_cast<std::FILE*>(cookie);
+  for (size_t i = 0; i < size; ++i) {
+    if (buf[i] == '\n' && std::fputc('\r', f) == EOF) return -1;
+    if (std::fputc(static_cast<unsigned char>(buf[i]), f) == EOF) return -1;
+  }
+  return static_cast<ssize_t>(size);
+}
+
+int TextClose(void* cookie) {
+  return std::fclose(static_cast<std::FILE*>(cookie));
+}
+
+std::string capture_open_path;
+
+}  // namespace
+
+void CapturePathFor(const char* path_name, char* out, size_t out_size) {
+  std::string p = path_name;
+  size_t dot = p.empty() ? std::string::npos : p.find('.', 1);
+  if (dot != std::string::npos) p.erase(dot);
+  p += ".CAP";
+  std::snprintf(out, out_size, "%s", p.c_str());
+}
+
+bool OpenCaptureFile(bool append) {
+  CloseCaptureFile();
+  std::FILE* raw = std::fopen(CapPath, append ? "ab" : "wb");
+  if (!raw) return false;
+  cookie_io_functions_t io = {nullptr, TextWrite, nullptr, TextClose};
+  CaptureFile = fopencookie(raw, "w", io);
+  if (!CaptureFile) {
+    std::fclose(raw);
+    return false;
+  }
+  capture_open_path = CapPath;
+  return true;
+}
+
+void CloseCaptureFile() {
+  if (CaptureFile) std::fclose(CaptureFile);
+  CaptureFile = nullptr;
+  capture_open_path.clear();
+}
+
+const std::string& OpenCapturePath() {
+  return capture_open_path;
 }
 
 }  // namespace qv

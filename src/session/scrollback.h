@@ -2,6 +2,7 @@
 // The scroll-back ring: every character received from the BBS is stored here.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -18,5 +19,15 @@ bool AllocateScrollBuffer();
 void ScrollStore(char c);
 
 void ResetScrollbackState();
+
+// The capture file. Its path for CaptureOn 2: the data file's path with
+// everything from the first '.' after the first character replaced by ".CAP".
+void CapturePathFor(const char* path_name, char* out, size_t out_size);
+// Opens CapPath as a text file (line feeds written as CR LF) for writing or,
+// with append, for appending. False when it cannot be opened.
+bool OpenCaptureFile(bool append);
+void CloseCaptureFile();
+// The path the open capture file was opened at, or "".
+const std::string& OpenCapturePath();
 
 }  // namespace qv

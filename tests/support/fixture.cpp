@@ -1,5 +1,7 @@
 #include "support/fixture.h"
 
+#include "database/config.h"
+#include "database/datafile.h"
 #include "database/sectors.h"
 #include "serial/async.h"
 #include "session/game_state.h"
@@ -10,6 +12,9 @@
 namespace qvtest {
 
 void ResetAllState() {
+  qv::CloseCaptureFile();
+  qv::ResetConfigState();
+  qv::ResetDataFileState();
   qv::Async_Init();
   qv::ResetDatabaseState();
   qv::ResetGameState();

@@ -1,0 +1,100 @@
+#pragma once
+// The data file of one BBS: a header of decimal numbers, then the sector
+// records and the database notes in binary. LoadData and SaveData move it
+// between the file and the program-wide database.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "database/file_io.h"
+#include "database/sectors.h"
+
+namespace qv {
+
+inline constexpr int16_t kDataFileVersion = 30;
+
+// Per-BBS state kept in the data file (the rest lives with its owners).
+inline int16_t ACmdSent = 0;        // opening dialogues held with this data file
+inline int32_t Sessions = 0;        // program runs that ended with this data file
+inline int16_t SubExploredOn = 0;   // the explored set has been cleared once
+inline int16_t SaveBbsOtherOn = 0;  // saving level of the sector records, 0..3
+inline int16_t MapSector = 1;
+inline int16_t MapPass = 1;
+inline int16_t MapFurthest = 0;
+inline int16_t MapDistance = 0;
+inline int16_t LastProbedSector = 1;
+
+// The header fields in file order. Fields a file's version lacks keep the
+// values they had before reading.
+struct DataHeader {
+  int16_t version = kDataFileVersion;
+  int16_t current_sector = 0;
+  int16_t acmd_sent = 0;
+  int32_t sessions = 0;
+  int16_t sub_explored = 0;
+  int16_t save_level = 0;
+  int16_t num_sectors = 1000;
+  int16_t map_sector = 1, map_pass = 1;
+  int16_t run_day = 0;
+  int16_t tw_version = 103;
+  int16_t map_root = 1, map_furthest = 0, map_distance = 0;
+  int16_t experience = 0, alignment = 0;
+  char product_letter = 0;  // 0: the file has none
+  int16_t curr_holds = 0;
+  int16_t probe = 0, transwarp = 0, holo = 0, density = 0;
+  int16_t last_probed = 1;
+  int16_t navhaz = 1;
+  int16_t deploy_numb = 1, deploy_type = 0, deploy_mode = 0;
+  bool has_lanes = false;
+  int16_t lane_list[4] = {};
+};
+
+// One sector record as the file holds it, read for a version and level.
+struct DataRecord {
+  char port_type[4] = "une";
+  char notation[4] = "   ";
+  char percentage[4] = "   ";
+  uint8_t sw = 0, sw2 = 0;
+  int16_t rob_day = 0;
+  uint16_t fighters = 0;
+  uint16_t quantities[3] = {};
+  int16_t warps[MaxWarps] = {};
+};
+
+enum class DataFileError {
+  kNone,
+  kNotQuorvane,  // the file mark is not "QVN"
+  kDamaged,      // header unreadable, file cut short, impossible values
+  kBadWarp,      // a warp outside 0..NumSectors (bad_warp, bad_sector)
+};
+
+// Reads the header and the binary prefix (marker, reserved bytes, lanes).
+// *header starts with the values that absent fields keep.
+DataFileError ReadDataHeader(ByteReader& in, DataHeader* header, std::string* problem);
+// Reads one record of a file of this version and saving level.
+bool ReadDataRecord(ByteReader& in, int16_t version, int16_t level, DataRecord* record);
+
+// A whole data file, parsed and checked, ready to become the database.
+struct DataFileImage {
+  DataHeader header;
+  std::vector<DataRecord> records;  // sectors 1..num_sectors
+  std::vector<char> notes;          // NoteLinesFor(num_sectors) lines of 80 bytes
+  int bad_warp = 0, bad_sector = 0;
+};
+DataFileError ParseDataFile(const std::vector<uint8_t>& bytes, DataFileImage* image,
+                            std::string* problem);
+
+// The file's bytes for the current database, at saving level SaveBbsOtherOn.
+std::string FormatDataFile();
+
+// 1 when the file at PathName was read into the database, 0 when it could not
+// be opened. A file that is not a data file, damaged or holds a bad warp ends
+// the program (status 1, or 3 for a bad warp) and is left untouched.
+int16_t LoadData();
+// Writes the database to PathName. 1 when written; 0 after saying why not.
+int16_t SaveData();
+
+// Program-wide values above back to their start values.
+void ResetDataFileState();
+
+}  // namespace qv

@@ -1,0 +1,19 @@
+#pragma once
+// Choosing the data file at start-up and on /Z, and starting the setup program.
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+inline constexpr int16_t MajorRel = 7;
+inline constexpr int16_t MinorRel = 5;
+
+// The setup program beside the program started as arg_list (argv[0]).
+std::string SetupProgramPath(const char* arg_list);
+
+// Opens the capture file as CaptureOn says for the chosen data file; says so
+// and ends the program (status 1) when it cannot be opened. A capture file
+// already open at the same path is kept, so a data-file switch does not wipe it.
+void OpenCaptureForSelection();
+
+}  // namespace qv

@@ -1,0 +1,33 @@
+#pragma once
+// Ending the program. ExitCode is the normal way out (save everything, leave
+// the line up); EndProgram ends at once with a status, as the failure paths do.
+#include <cstdint>
+
+namespace qv {
+
+// Thrown by EndProgram while a ProgramEndCatcher is alive: the program's entry
+// point (and tests) catch it, so that the stack unwinds and the console is
+// restored before the status is returned.
+struct ProgramEnd {
+  int status;
+};
+
+// While one exists, EndProgram throws ProgramEnd instead of calling exit().
+class ProgramEndCatcher {
+ public:
+  ProgramEndCatcher();
+  ~ProgramEndCatcher();
+  ProgramEndCatcher(const ProgramEndCatcher&) = delete;
+  ProgramEndCatcher& operator=(const ProgramEndCatcher&) = delete;
+};
+
+// Ends the program with status: closes the capture file, then throws
+// ProgramEnd or exits.
+[[noreturn]] void EndProgram(int status);
+
+// The saving half of ExitCode: closes the capture file, saves the data file
+// and the configuration, releases the line without hanging up and frees the
+// per-run buffers.
+void ExitBody();
+
+}  // namespace qv
