@@ -10,6 +10,7 @@
 #include <string>
 
 #include "recognizers/program_exit.h"
+#include "session/scrollback.h"
 #include "support/fixture.h"
 
 namespace qvtest {
@@ -24,6 +25,7 @@ class FilesTest : public SessionTest {
     std::filesystem::current_path(dir_);
   }
   void TearDown() override {
+    qv::CloseCaptureFile();
     std::filesystem::current_path(old_dir_);
     std::filesystem::remove_all(dir_);
     SessionTest::TearDown();

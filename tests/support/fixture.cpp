@@ -12,7 +12,6 @@
 namespace qvtest {
 
 void ResetAllState() {
-  qv::CloseCaptureFile();
   qv::ResetConfigState();
   qv::ResetDataFileState();
   qv::Async_Init();
