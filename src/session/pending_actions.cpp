@@ -17,7 +17,6 @@ void PageUp() {}
 void ScrollEnd() {}
 void ArrowDown() {}
 void PageDown() {}
-void PreRecursive(int16_t) {}
 void PreDestinationRecursive(int16_t) {}
 void PreFighterRecursive() {}
 void PreExploreRecursive(int16_t) {}

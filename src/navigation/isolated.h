@@ -1,0 +1,13 @@
+#pragma once
+// Isolated sectors: dead ends entered from one sector and leaving only back
+// to it, and the corridors leading to them.
+#include <cstdint>
+
+namespace qv {
+
+// In-counts in Flag and the isolated marks in Counter for every sector.
+void IsolatedInitial();
+// 1 when a corridor continues from prev through sector for levels more sectors.
+int16_t IsolatedRecursive(int16_t prev, int16_t sector, int16_t levels);
+
+}  // namespace qv

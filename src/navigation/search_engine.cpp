@@ -1,0 +1,401 @@
+#include "navigation/search_engine.h"
+
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "database/sectors.h"
+#include "navigation/isolated.h"
+#include "navigation/one_way_warps.h"
+#include "navigation/search_state.h"
+#include "navigation/sector_reports.h"
+#include "navigation/trading_pairs.h"
+#include "navigation/walk_support.h"
+#include "platform/console.h"
+#include "session/game_state.h"
+#include "session/primitives.h"
+
+// The passes walk outward from the start, each a depth-first walk one level
+// deeper than the last, reporting frontier sectors that pass the command's
+// test. Three walks give the passes' results without re-walking every path:
+//
+// - Tests of the sector alone (u, l, p, i): the frontier of pass L that is new
+//   is exactly the sectors L hops away, met in breadth-first order along the
+//   path whose hops come first in slot order; one breadth-first search serves
+//   every pass.
+// - One-way warps (O) leave no depth marks, so a pass walks every walk of L
+//   hops; only the first walk reaching a sector at depth L - 1 can report
+//   anything, so each pass expands each sector once per depth.
+// - Tests of the path (x, X): the depth-marked walk itself, minus re-entries
+//   of a sector at the depth it was already expanded at, which change no mark
+//   and report nothing new (unless the partner of an /X pair lies above the
+//   re-entered sector, when they are walked once per partner).
+
+namespace qv {
+
+namespace {
+
+constexpr int8_t kUnreached = 99;
+
+void SetFlagsUnreached() {
+  for (int16_t s = 1; s <= NumSectors; ++s) Sectors[s].Flag = kUnreached;
+}
+
+// ESC during a walk ends the search: every level then stops.
+bool Aborted(EscapeTicker& ticker) {
+  if (!ticker.Escape()) return false;
+  NumFound = MaxFound;
+  return true;
+}
+
+// Quantity block of a sector at column c, row y: its number, then one row per
+// product.
+void QuantityBlock(int16_t s, int c, int y) {
+  const uint16_t* q = Sectora[s].Quantities;
+  if (int{q[0]} + q[1] + q[2] == 0) return;
+  static constexpr char kInitial[3] = {'F', 'O', 'E'};
+  static constexpr const char* kColor[3] = {"1;32m", "1;33m", "1;35m"};
+  if (!MoveTo(c, y)) return;
+  AnsiPrint("0;37m");
+  ConPrintf("%4d", s);
+  for (int j = 0; j < 3; ++j) {
+    if (!MoveTo(c, y + 1 + j)) return;
+    AnsiPrint("0;32m");
+    ConPrintf("  %c:", kInitial[j]);
+    AnsiPrint(kColor[j]);
+    ConPrintf("%5u", unsigned{q[j]});
+  }
+}
+
+// Breadth-first layers from the start: serves the tests of the sector alone.
+class LayerWalk {
+ public:
+  explicit LayerWalk(int16_t start) : start_(start) {}
+
+  void Pass(int16_t level) {
+    if (!built_ && !Build()) return;
+    if (level >= static_cast<int16_t>(layer_begin_.size()) - 1) return;
+    for (int i = layer_begin_[level]; i < layer_begin_[level + 1]; ++i) {
+      if (NumFound >= MaxFound || Aborted(ticker_)) return;
+      int16_t s = order_[i];
+      if (Sectors[s].Switch2 & PrintedSw) continue;
+      FillPath(s, level);
+      if (PassesSearchTest(s, level)) ReportFound(s, level);
+    }
+  }
+
+ private:
+  bool Build() {
+    built_ = true;
+    if (!IsSector(start_)) return false;
+    parent_.assign(NumSectors + 1, -1);
+    parent_[start_] = 0;
+    order_.assign(1, start_);
+    layer_begin_.assign(1, 0);
+    size_t head = 0;
+    for (int d = 0; d < kListSectors - 1 && head < order_.size(); ++d) {
+      size_t end = order_.size();
+      layer_begin_.push_back(static_cast<int>(end));
+      for (; head < end; ++head) {
+        if (Aborted(ticker_)) return false;
+        ForEachWarp(order_[head], [&](int16_t w) {
+          if (parent_[w] >= 0 || (Sectors[w].Switch & AvoidedSw)) return;
+          parent_[w] = order_[head];
+          order_.push_back(w);
+        });
+      }
+    }
+    layer_begin_.push_back(static_cast<int>(order_.size()));
+    return true;
+  }
+
+  void FillPath(int16_t s, int16_t level) {
+    for (int d = level; d > 0; --d) {
+      ListSector[d] = s;
+      s = parent_[s];
+    }
+    ListSector[0] = s;
+  }
+
+  int16_t start_;
+  bool built_ = false;
+  std::vector<int16_t> parent_;
+  std::vector<int16_t> order_;
+  std::vector<int> layer_begin_;  // layer d is order_[layer_begin_[d] .. layer_begin_[d + 1])
+  EscapeTicker ticker_;
+};
+
+// Walks of every length for /O: layer d lists each sector that some walk of d
+// hops reaches, in the order of the first such walk, with that walk's parent.
+class EveryWalk {
+ public:
+  explicit EveryWalk(int16_t start) {
+    if (IsSector(start)) layers_.push_back({{start, -1}});
+    seen_.assign(NumSectors + 1, -1);
+  }
+
+  void Pass(int16_t level) {
+    if (layers_.empty()) return;
+    while (static_cast<int>(layers_.size()) < level && !layers_.back().empty()) {
+      if (!GrowLayer()) return;
+    }
+    if (static_cast<int>(layers_.size()) < level) return;
+    const std::vector<Entry>& last = layers_[level - 1];
+    for (size_t i = 0; i < last.size(); ++i) {
+      int16_t prev = last[i].sector;
+      bool filled = false;
+      const int16_t* warps = Sectora[prev].WarpTo;
+      for (int k = 0; k < MaxWarps && warps[k] > 0; ++k) {
+        if (NumFound >= MaxFound || Aborted(ticker_)) return;
+        int16_t s = warps[k];
+        if (s > NumSectors || (Sectors[s].Switch & AvoidedSw)) continue;
+        if (Sectors[s].Switch2 & PrintedSw) continue;
+        if (!CheckOneWay(prev, s)) continue;
+        if (!filled) FillPath(level - 1, static_cast<int>(i)), filled = true;
+        ListSector[level] = s;
+        ReportFound(s, level);
+      }
+    }
+  }
+
+ private:
+  struct Entry {
+    int16_t sector;
+    int parent;  // index in the layer above
+  };
+
+  bool GrowLayer() {
+    int16_t d = static_cast<int16_t>(layers_.size());
+    const std::vector<Entry>& above = layers_.back();
+    std::vector<Entry> next;
+    for (size_t i = 0; i < above.size(); ++i) {
+      if (Aborted(ticker_)) return false;
+      ForEachWarp(above[i].sector, [&](int16_t w) {
+        if (seen_[w] == d || (Sectors[w].Switch & AvoidedSw)) return;
+        seen_[w] = d;
+        next.push_back({w, static_cast<int>(i)});
+      });
+    }
+    layers_.push_back(std::move(next));
+    return true;
+  }
+
+  void FillPath(int d, int i) {
+    for (; d >= 0; --d) {
+      ListSector[d] = layers_[d][i].sector;
+      i = layers_[d][i].parent;
+    }
+  }
+
+  std::vector<std::vector<Entry>> layers_;
+  std::vector<int16_t> seen_;
+  EscapeTicker ticker_;
+};
+
+// The depth-marked walk for tests of the path (x, X).
+class MarkedWalk {
+ public:
+  explicit MarkedWalk(int16_t start) : start_(start) {}
+
+  void Pass(int16_t level) {
+    level_ = level;
+    SetFlagsUnreached();
+    partners_.clear();
+    if (!IsSector(start_) || Aborted(ticker_)) return;
+    Walk(start_, 0);
+  }
+
+ private:
+  void Walk(int16_t v, int d) {
+    ListSector[d] = v;
+    Sectors[v].Flag = static_cast<int8_t>(d + 1);
+    const int16_t* warps = Sectora[v].WarpTo;
+    int e = d + 1;
+    for (int k = 0; k < MaxWarps && warps[k] > 0; ++k) {
+      if (NumFound >= MaxFound || Aborted(ticker_)) return;
+      int16_t w = warps[k];
+      if (w > NumSectors || (Sectors[w].Switch & AvoidedSw)) continue;
+      int flag = Sectors[w].Flag;
+      if (e == level_) {
+        if (e < flag) Frontier(w, e);
+      } else if (e + 1 < flag) {
+        NotePartner(w, e);
+        Walk(w, e);
+      } else if (e + 1 == flag && NewPartner(w, e)) {
+        Walk(w, e);
+      }
+    }
+  }
+
+  void Frontier(int16_t s, int depth) {
+    ListSector[depth] = s;
+    if (Sectors[s].Switch2 & PrintedSw) return;
+    if (PassesSearchTest(s, static_cast<int16_t>(depth)))
+      ReportFound(s, static_cast<int16_t>(depth));
+  }
+
+  // /X with a partner more than one hop back: a sector entered at depth e
+  // closer than Depth to the frontier, along a path whose hops from the
+  // partner all lead back, is worth walking once for each partner.
+  int PartnerDepth(int e) const {
+    if (Command != 'X' || Depth < 2) return -1;
+    int p = level_ - Depth;
+    if (p < 0 || e <= p) return -1;
+    return p;
+  }
+
+  bool PartnerWindowOpen(int16_t w, int e, int p) const {
+    char c = Sectors[ListSector[p]].PortType[0];
+    if (c != 'B' && c != 'S') return false;
+    if (!ListsWarp(w, ListSector[e - 1])) return false;
+    for (int k = e - 1; k > p; --k)
+      if (!ListsWarp(ListSector[k], ListSector[k - 1])) return false;
+    return true;
+  }
+
+  void NotePartner(int16_t w, int e) {
+    int p = PartnerDepth(e);
+    if (p >= 0 && PartnerWindowOpen(w, e, p)) partners_.insert(Key(w, e, p));
+  }
+
+  bool NewPartner(int16_t w, int e) {
+    int p = PartnerDepth(e);
+    if (p < 0 || !PartnerWindowOpen(w, e, p)) return false;
+    return partners_.insert(Key(w, e, p)).second;
+  }
+
+  uint64_t Key(int16_t w, int e, int p) const {
+    return (static_cast<uint64_t>(w) << 32) | (static_cast<uint64_t>(e) << 16) |
+           static_cast<uint16_t>(ListSector[p]);
+  }
+
+  int16_t start_;
+  int level_ = 0;
+  std::unordered_set<uint64_t> partners_;
+  EscapeTicker ticker_;
+};
+
+}  // namespace
+
+bool PassesSearchTest(int16_t s, int16_t depth) {
+  const SECTORS& r = Sectors[s];
+  switch (Command) {
+    case 'u':
+      return !(r.Switch & ExploredSw);
+    case 'x':
+      return CrossTrade(ListSector[depth - 1], s) != 0;
+    case 'X':
+      return CrossTradeX(depth, s) != 0;
+    case 'O':
+      return CheckOneWay(ListSector[depth - 1], s) != 0;
+    case 'l':
+      return std::strncmp(r.Percentage, "   ", 3) == 0 && !(r.Switch & MergedSw) &&
+             std::strncmp(r.PortType, "000", 3) != 0 && std::strncmp(r.PortType, "emt", 3) != 0 &&
+             std::strncmp(r.PortType, "une", 3) != 0;
+    case 'p':
+      return CompareType(s) != 0;
+    case 'i':
+      return r.Counter != 0;
+    default:
+      return false;
+  }
+}
+
+int16_t CheckOneWay(int16_t prev, int16_t s) {
+  const int16_t* warps = Sectora[s].WarpTo;
+  for (int slot = MaxWarps - 1; slot >= 0 && warps[slot] < 0; --slot)
+    if (warps[slot] == -prev) return 1;
+  return 0;
+}
+
+void DisplaySector(int16_t sector) {
+  const SECTORS& s = Sectors[sector];
+  const char* note = std::strncmp(s.Percentage, "   ", 3) != 0 ? s.Percentage : s.Notation;
+  if (AnsiOn) {
+    ConPrintf("%c[%s%4d ", 27, PortColor[SelectColor(sector)], sector);
+    ConPrintf("%3s %c[%s%3s", s.PortType, 27, "1;36m", note);
+  } else {
+    ConPrintf("%4d %3s %3s", sector, s.PortType, note);
+  }
+}
+
+void ReportFound(int16_t s, int16_t depth) {
+  int c = (NumFound % MaxCol) * DisplayWidth + 1;
+  for (int r = 1; r <= depth; ++r) {
+    Con().GotoXY(c, r);
+    DisplaySector(ListSector[r]);
+  }
+  ArrayIndex = static_cast<int16_t>(NumFound % MaxCol);
+  GraphArray[ArrayIndex] = s;
+  ++ArrayIndex;
+  if (Command == 'x' || Command == 'X' || Command == 'p') {
+    int cursor_row = Con().WhereY();
+    int y = cursor_row >= 15 ? cursor_row + 1 : (Command == 'p' ? 13 : 16);
+    if (Command != 'p') {
+      int16_t partner = Depth == 0 ? ListSector[depth - 1] : ListSector[depth - Depth];
+      QuantityBlock(partner, c, y);
+    }
+    QuantityBlock(s, c, y + 4);
+  }
+  Sectors[s].Switch2 |= PrintedSw;
+  ++NumFound;
+}
+
+namespace {
+
+template <typename Walker>
+void RunPasses(Walker& walker) {
+  do {
+    ++SearchLevel;
+    Con().GotoXY(34, 25);
+    AnsiPrint("0;37m");
+    ConPrintf("%2d", SearchLevel);
+    walker.Pass(SearchLevel);
+  } while (NumFound < MaxFound && SearchLevel < MaxLevel);
+}
+
+}  // namespace
+
+void RunSearchPasses(int16_t start) {
+  if (Command != 0 && std::strchr("ulpi", Command) != nullptr) {
+    LayerWalk walker(start);
+    RunPasses(walker);
+  } else if (Command == 'O') {
+    EveryWalk walker(start);
+    RunPasses(walker);
+  } else {
+    MarkedWalk walker(start);
+    RunPasses(walker);
+  }
+}
+
+void PreRecursive(int16_t start) {
+  Con().ClrScr();
+  Con().GotoXY(1, 25);
+  AnsiPrint("0;37m");
+  ConWrite("Press ESC to abort search. Level ");
+  PrintSector(start);
+  ClearFlag();
+  SearchLevel = 0;
+  NumFound = 0;
+  if (Command == '&') {
+    Command = PreCommand;
+    start = PreSector;
+    std::memcpy(InputLine, PrevPort, 4);
+    MaxFound = static_cast<int16_t>(LastFound + MaxCol);
+  } else {
+    PreCommand = Command;
+    PreSector = start;
+    MaxFound = MaxCol;
+  }
+  if (Command == 'i' && IsolatedCount < MaxFound) MaxFound = IsolatedCount;
+  if (Command == 'O') InitOneWays();
+  LastFound = MaxFound;
+  MaxLevel = 24;
+  ArrayIndex = 0;
+  RunSearchPasses(start);
+  NoInfoMsg();
+  if (Command == 'O') UndoOneWays();
+}
+
+}  // namespace qv

@@ -1,0 +1,34 @@
+#include "navigation/search_state.h"
+
+#include <cstring>
+
+#include "platform/console.h"
+#include "session/primitives.h"
+
+namespace qv {
+
+void ResetSearchState() {
+  SearchLevel = 0;
+  MaxLevel = 24;
+  NumFound = 0;
+  MaxFound = 0;
+  LastFound = 0;
+  PreSector = 0;
+  std::memset(ListSector, 0, sizeof ListSector);
+  std::memcpy(PrevPort, "   ", 4);
+  SearchLevel2 = 0;
+  Row = 0;
+  FinalSector = 0;
+  IsolatedCount = 0;
+  Index = 0;
+  Warp = 0;
+  SubCommand = 0;
+}
+
+bool EscapeWaiting() {
+  if (!Con().KeyPressed()) return false;
+  int scan = 0;
+  return ReadKeyFull(&scan) == key::kEsc;
+}
+
+}  // namespace qv

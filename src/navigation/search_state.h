@@ -1,0 +1,34 @@
+#pragma once
+// State of the depth-limited searches, shared by every navigation analysis,
+// the deployed-fighter scan and the map.
+#include <cstdint>
+
+#include "navigation/pending_session.h"
+
+namespace qv {
+
+inline constexpr int kListSectors = 25;  // path entries: depths 0 to 24
+
+inline int16_t SearchLevel = 0;                // depth of the current pass
+inline int16_t MaxLevel = 24;                  // deepest pass
+inline int16_t MaxFound = 0;                   // a search stops once NumFound reaches it
+inline int16_t LastFound = 0;                  // MaxFound of the last search, base of the next "&"
+inline int16_t PreSector = 0;                  // start sector of the last fresh search
+inline int16_t ListSector[kListSectors] = {};  // the path being walked; [0] is the start
+inline char PrevPort[4] = "   ";               // pattern of the last port search
+inline int16_t SearchLevel2 = 0;               // depth of the inner fighter-path search
+inline int16_t Row = 0;                        // hops found by the inner fighter-path search
+inline int16_t FinalSector = 0;                // destination of a fighter-path search
+inline int16_t IsolatedCount = 0;              // sectors marked isolated
+inline int16_t Index = 0;                      // working values of the isolated listing
+inline int16_t Warp = 0;
+inline char SubCommand = 0;  // kind of specialised trading pair
+
+// Puts the search state back to its start values.
+void ResetSearchState();
+
+// The searches' look at the keyboard: reads a waiting key and says whether it
+// was ESC. Other keys are discarded.
+bool EscapeWaiting();
+
+}  // namespace qv

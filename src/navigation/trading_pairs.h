@@ -1,0 +1,19 @@
+#pragma once
+// Cross-trading and specialised trading pairs: the tests the search engine
+// applies for /x and /X, and the /X subcommand prompt.
+#include <cstdint>
+
+namespace qv {
+
+// 1 when a and b are trading ports with warps both ways that buy and sell two
+// products in opposite directions.
+int16_t CrossTrade(int16_t a, int16_t b);
+// 1 when s and the partner Depth hops back along ListSector form a pair of
+// kind SubCommand.
+int16_t CrossTradeX(int16_t depth, int16_t s);
+// The percentage filter for the positions of pattern that hold S.
+int16_t TestPercent(int16_t a, int16_t b, const char* pattern);
+// True when key is one of the sixteen /X subcommands.
+bool IsSpecializedKind(char key);
+
+}  // namespace qv

@@ -1,0 +1,148 @@
+// The engine's walks against the literal depth-marked walk on generated
+// universes: the same sectors, in the same order, drawn the same way.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "generated_universe.h"
+#include "literal_walks.h"
+#include "nav_fixture.h"
+#include "navigation/one_way_warps.h"
+#include "navigation/search_engine.h"
+#include "session/game_state.h"
+#include "session/primitives.h"
+#include "settings/run_options.h"
+
+namespace qvtest {
+namespace {
+
+using namespace qv;
+
+struct Outcome {
+  std::string screen;
+  int16_t num_found, search_level, array_index;
+  std::vector<int16_t> graph;
+  std::vector<int16_t> printed;
+  std::vector<std::array<int16_t, 7>> warps;
+};
+
+struct EngineCase {
+  char command;
+  char sub;          // /X kind
+  int16_t depth;     // Depth for /X
+  char min_percent;  // MinPercent
+  const char* port;  // /p pattern
+};
+
+class EngineEquivalence : public NavTest {
+ protected:
+  Outcome Run(bool literal, const EngineCase& c, int16_t start, int16_t max_found,
+              int16_t max_level) {
+    console.ClearOutput();
+    Command = c.command;
+    SubCommand = c.sub;
+    Depth = c.command == 'X' ? c.depth : 0;
+    MinPercent = c.min_percent;
+    std::memcpy(InputLine, c.port, 4);
+    ClearFlag();
+    SearchLevel = 0;
+    NumFound = 0;
+    MaxFound = max_found;
+    MaxLevel = max_level;
+    ArrayIndex = 0;
+    if (c.command == 'O') InitOneWays();
+    if (literal) {
+      qvlit::RunSearchPasses(start);
+    } else {
+      qv::RunSearchPasses(start);
+    }
+    if (c.command == 'O') UndoOneWays();
+    Outcome o{console.output(), NumFound, SearchLevel, ArrayIndex, {}, {}, {}};
+    o.graph.assign(GraphArray.begin(), GraphArray.begin() + 6);
+    for (int16_t s = 1; s <= NumSectors; ++s) {
+      if (Sectors[s].Switch2 & PrintedSw) o.printed.push_back(s);
+      std::array<int16_t, 7> w;
+      std::copy(std::begin(Sectora[s].WarpTo), std::end(Sectora[s].WarpTo), w.begin());
+      o.warps.push_back(w);
+    }
+    return o;
+  }
+
+  void Compare(const qvgen::UniverseSpec& spec, const EngineCase& c, int16_t max_found,
+               int16_t max_level) {
+    ASSERT_TRUE(qvgen::GenerateUniverse(spec));
+    for (int16_t start : {int16_t{1}, static_cast<int16_t>(spec.sectors / 2), spec.sectors}) {
+      Outcome fast = Run(false, c, start, max_found, max_level);
+      Outcome lit = Run(true, c, start, max_found, max_level);
+      SCOPED_TRACE(testing::Message() << "seed " << spec.seed << " command " << c.command << c.sub
+                                      << " depth " << c.depth << " start " << start);
+      EXPECT_EQ(fast.num_found, lit.num_found);
+      EXPECT_EQ(fast.search_level, lit.search_level);
+      EXPECT_EQ(fast.array_index, lit.array_index);
+      EXPECT_EQ(fast.graph, lit.graph);
+      EXPECT_EQ(fast.printed, lit.printed);
+      EXPECT_EQ(fast.warps, lit.warps);
+      EXPECT_EQ(fast.screen, lit.screen);
+    }
+  }
+};
+
+// Universes: small and dense, sparse with long corridors, many one-way warps,
+// many avoided sectors, many dead ends.
+qvgen::UniverseSpec Spec(uint32_t seed) {
+  qvgen::UniverseSpec spec;
+  spec.seed = seed;
+  qvgen::Generator pick(spec);
+  spec.sectors = static_cast<int16_t>(pick.Pick(8, 60));
+  spec.extra_edges = 0.2 * pick.Pick(0, 8);
+  spec.one_way = 0.1 * pick.Pick(0, 6);
+  spec.avoided = 0.05 * pick.Pick(0, 4);
+  spec.dead_ends = 0.1 * pick.Pick(0, 3);
+  spec.unexplored = 0.1 * pick.Pick(0, 5);
+  spec.fighters = pick.Pick(0, 12);
+  return spec;
+}
+
+constexpr EngineCase kSectorTests[] = {
+    {'u', 0, 0, '0', "   "}, {'l', 0, 0, '0', "   "}, {'i', 0, 0, '0', "   "},
+    {'p', 0, 0, '0', " B "}, {'p', 0, 0, '0', "SSB"}, {'p', 0, 0, '0', "emt"},
+};
+
+TEST_F(EngineEquivalence, TestsOfTheSectorAlone) {
+  for (uint32_t seed = 1; seed <= 60; ++seed)
+    for (const EngineCase& c : kSectorTests) {
+      Compare(Spec(seed), c, 5, 24);
+      Compare(Spec(seed), c, 40, 24);
+    }
+}
+
+TEST_F(EngineEquivalence, CrossTradingPairs) {
+  for (uint32_t seed = 1; seed <= 60; ++seed)
+    for (char min : {'0', '5'}) {
+      EngineCase c{'x', 0, 0, min, "   "};
+      Compare(Spec(seed), c, 5, 24);
+      Compare(Spec(seed), c, 40, 24);
+    }
+}
+
+TEST_F(EngineEquivalence, SpecializedPairsAtEveryDistance) {
+  const char* kinds = "xwWfFtTeEobBsqru";
+  for (uint32_t seed = 1; seed <= 30; ++seed)
+    for (const char* k = kinds; *k; ++k)
+      for (int16_t depth = 1; depth <= 4; ++depth) {
+        EngineCase c{'X', *k, depth, seed % 2 ? '0' : '3', "   "};
+        Compare(Spec(seed), c, 40, 24);
+      }
+}
+
+TEST_F(EngineEquivalence, OneWayWarps) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    qvgen::UniverseSpec spec = Spec(seed);
+    spec.extra_edges = std::min(spec.extra_edges, 0.6);
+    Compare(spec, {'O', 0, 0, '0', "   "}, 5, 9);
+    Compare(spec, {'O', 0, 0, '0', "   "}, 40, 9);
+  }
+}
+
+}  // namespace
+}  // namespace qvtest
