@@ -48,6 +48,15 @@ char32_t Cp437ToUnicode(uint8_t byte) {
   return kCp437[byte];
 }
 
+int UnicodeToCp437(char32_t cp) {
+  if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
+  for (int b = 0x80; b < 0x100; ++b)
+    if (kCp437[b] == cp) return b;
+  for (int b = 1; b < 0x20; ++b)
+    if (kCp437[b] == cp) return b;
+  return cp == 0x2302 ? 0x7F : -1;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

@@ -9,6 +9,8 @@ namespace qv {
 
 // The Unicode code point shown for a CP437 byte.
 char32_t Cp437ToUnicode(uint8_t byte);
+// The CP437 byte that shows code point cp, or -1 when there is none.
+int UnicodeToCp437(char32_t cp);
 // CP437 text as UTF-8.
 std::string Cp437ToUtf8(std::string_view text);
 // Appends code point cp to out as UTF-8.

@@ -28,6 +28,8 @@ ScreenParser::Action ScreenParser::Feed(uint8_t byte) {
     case State::kCsiParam:
     case State::kCsiIgnore:
       return InCsi(byte);
+    case State::kString:
+      return InString(byte);
   }
   return Action::kNone;
 }
@@ -67,6 +69,12 @@ ScreenParser::Action ScreenParser::InEscape(uint8_t byte) {
   if (byte == 0x7F) return Action::kNone;
   if (byte == '[' && state_ == State::kEscape) {
     state_ = State::kCsiParam;
+    return Action::kNone;
+  }
+  if (state_ == State::kEscape &&
+      (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_')) {
+    state_ = State::kString;
+    string_len_ = 0;
     return Action::kNone;
   }
   if (IsIntermediate(byte)) {
@@ -135,6 +143,18 @@ ScreenParser::Action ScreenParser::InCsi(uint8_t byte) {
     seq_.intermediate = byte;
   } else {
     state_ = State::kCsiIgnore;  // a marker out of place, or 0x7F
+  }
+  return Action::kNone;
+}
+
+// Inside a control string: everything is swallowed up to BEL or ESC (whose
+// ST backslash then ends as an unknown ESC sequence), CAN or SUB.
+ScreenParser::Action ScreenParser::InString(uint8_t byte) {
+  if (byte == kEsc) {
+    Begin();
+    state_ = State::kEscape;
+  } else if (byte == 0x07 || byte == kCan || byte == kSub || ++string_len_ >= kMaxString) {
+    state_ = State::kGround;
   }
   return Action::kNone;
 }

@@ -37,11 +37,22 @@ class ScreenParser {
   void Reset() { state_ = State::kGround; }
 
  private:
-  enum class State : uint8_t { kGround, kEscape, kEscapeIntermediate, kCsiParam, kCsiIgnore };
+  enum class State : uint8_t {
+    kGround,
+    kEscape,
+    kEscapeIntermediate,
+    kCsiParam,
+    kCsiIgnore,
+    kString
+  };
+  // Control strings (OSC, DCS, ...) longer than this end by themselves, so an
+  // unterminated one cannot hide the text that follows for long.
+  static constexpr int kMaxString = 512;
 
   Action Ground(uint8_t byte);
   Action InEscape(uint8_t byte);
   Action InCsi(uint8_t byte);
+  Action InString(uint8_t byte);
   void Begin();
   void Digit(uint8_t byte);
   void NextParam();
@@ -49,6 +60,7 @@ class ScreenParser {
   State state_ = State::kGround;
   bool param_open_ = false;  // a parameter position has begun
   bool overflow_ = false;    // more parameters than kMaxParams were given
+  int string_len_ = 0;
   ScreenSequence seq_;
 };
 

@@ -2,8 +2,6 @@
 
 #include <poll.h>
 
-#include <cerrno>
-
 #include "platform/console.h"
 
 namespace qv {
@@ -22,8 +20,9 @@ void WaitForInput(int timeout_ms) {
   if (int kb = Con().InputFd(); kb >= 0) fds[n++] = {kb, POLLIN, 0};
   if (line_fd >= 0) fds[n++] = {line_fd, POLLIN, 0};
   if (n == 0) return;
-  while (poll(fds, n, timeout_ms) < 0 && errno == EINTR) {
-  }
+  // A signal (a terminal resize among them) ends the wait early; callers
+  // look at the keyboard and the line again in any case.
+  poll(fds, n, timeout_ms);
 }
 
 }  // namespace qv

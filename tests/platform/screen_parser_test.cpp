@@ -75,6 +75,11 @@ TEST(ScreenParser, ClassifiesBytes) {
       {"\x1b[1?2Hx", "P(x)"},
       {"\x1b[ 1qx", "P(x)"},
       {"\x1b[1 q", "S( q;1)"},
+      // Control strings are swallowed up to BEL or ST, or for at most 512 bytes.
+      {"\x1b]0;title\x07x", "P(x)"},
+      {"\x1bPq#0;2\x1b\\x", "E(\\) P(x)"},
+      {"\x1b_app\x18x", "P(x)"},
+      {"\x1b]" + std::string(511, 'a') + "xy", "P(y)"},
       // DEL is text outside sequences and ignored inside ESC.
       {"\x7f", "P(\x7f)"},
       {"\x1b\x7f"

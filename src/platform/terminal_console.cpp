@@ -1,0 +1,295 @@
+#include "platform/terminal_console.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/headless_console.h"
+#include "platform/key_decode.h"
+
+namespace qv {
+
+struct TerminalConsole::Screen {
+  SCREEN* screen;
+};
+
+namespace {
+
+constexpr int kEscDelayMs = 25;
+
+// What the signal handler needs to give the terminal back, prepared while
+// the terminal is taken over so that the handler only calls write() and
+// tcsetattr().
+struct Restore {
+  volatile sig_atomic_t armed = 0;
+  int out_fd = -1;
+  int in_fd = -1;
+  termios saved{};
+  char reset[256] = {};
+  size_t reset_len = 0;
+};
+Restore restore;
+TerminalConsole* open_console = nullptr;
+
+void AppendCap(const char* name) {
+  char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
+  size_t n = std::strlen(s);
+  if (restore.reset_len + n >= sizeof restore.reset) return;
+  std::memcpy(restore.reset + restore.reset_len, s, n);
+  restore.reset_len += n;
+}
+
+extern "C" void RestoreOnSignal(int sig) {
+  if (restore.armed) {
+    restore.armed = 0;
+    ssize_t ignored = write(restore.out_fd, restore.reset, restore.reset_len);
+    (void)ignored;
+    tcsetattr(restore.in_fd, TCSAFLUSH, &restore.saved);
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void InstallSignalHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = RestoreOnSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+}
+
+void CloseAtExit() {
+  if (open_console) open_console->Close();
+}
+
+bool LocaleIsUtf8() {
+  const char* cs = nl_langinfo(CODESET);
+  return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
+
+// Without a UTF-8 locale: the glyphs that ASCII can suggest.
+char AsciiFor(uint8_t ch) {
+  if (ch >= 0x20 && ch < 0x7F) return static_cast<char>(ch);
+  if (ch == 0xB3 || ch == 0xBA) return '|';
+  if (ch == 0xC4 || ch == 0xCD) return '-';
+  if (ch >= 0xB4 && ch <= 0xDA) return '+';
+  if ((ch >= 0xB0 && ch <= 0xB2) || (ch >= 0xDB && ch <= 0xDF)) return '#';
+  return ch == 0 || ch == 0xFF ? ' ' : '?';
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalOptions& options) {
+  if (open_console) return nullptr;  // ncurses drives one terminal at a time
+  std::unique_ptr<TerminalConsole> console(new TerminalConsole);
+  if (!console->Start(options)) return nullptr;
+  return console;
+}
+
+bool TerminalConsole::Start(const TerminalOptions& options) {
+  std::setlocale(LC_CTYPE, "");
+  if (!LocaleIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  utf8_ = LocaleIsUtf8();
+
+  int in_fd = fileno(options.in), out_fd = fileno(options.out);
+  termios saved{};
+  bool have_saved = tcgetattr(in_fd, &saved) == 0;
+
+  SCREEN* s = newterm(options.term, options.out, options.in);
+  if (!s) return false;
+  screen_ = new Screen{s};
+  open_ = true;
+  open_console = this;
+  input_fd_ = in_fd;
+
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  set_escdelay(kEscDelayMs);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  curs_set(1);
+  SetUpColours();
+  erase();
+
+  if (have_saved && options.handle_signals) {
+    restore.out_fd = out_fd;
+    restore.in_fd = in_fd;
+    restore.saved = saved;
+    restore.reset_len = 0;
+    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) AppendCap(cap);
+    restore.armed = 1;
+    InstallSignalHandlers();
+  }
+  static bool registered = false;
+  if (!registered) registered = std::atexit(CloseAtExit) == 0;
+  Flush();
+  return true;
+}
+
+void TerminalConsole::SetUpColours() {
+  bool colours = has_colors();
+  if (colours) start_color();
+  colour_mode_ = ChooseColourMode(colours, COLORS, COLOR_PAIRS);
+  for (int p = 1; p <= PairCount(colour_mode_); ++p) {
+    int fg, bg;
+    PairColours(p, colour_mode_, &fg, &bg);
+    init_pair(static_cast<short>(p), static_cast<short>(fg), static_cast<short>(bg));
+  }
+}
+
+TerminalConsole::~TerminalConsole() {
+  Close();
+}
+
+void TerminalConsole::Close() {
+  if (!open_) return;
+  open_ = false;
+  restore.armed = 0;
+  endwin();
+  delscreen(screen_->screen);
+  delete screen_;
+  screen_ = nullptr;
+  if (open_console == this) open_console = nullptr;
+  input_fd_ = -1;
+}
+
+void TerminalConsole::DrawCell(int col, int row, const Cell& cell) {
+  CellStyle style = StyleFor(cell.attr, colour_mode_);
+  attr_t attrs = A_NORMAL;
+  if (style.bold) attrs |= A_BOLD;
+  if (style.blink) attrs |= A_BLINK;
+  if (style.reverse) attrs |= A_REVERSE;
+  wchar_t text[2] = {static_cast<wchar_t>(' '), 0};
+  if (utf8_) {
+    text[0] = cell.ch == 0 ? L' ' : static_cast<wchar_t>(Cp437ToUnicode(cell.ch));
+  } else {
+    text[0] = static_cast<wchar_t>(AsciiFor(cell.ch));
+  }
+  cchar_t cc;
+  setcchar(&cc, text, attrs, static_cast<short>(style.pair), nullptr);
+  mvadd_wch(row, col, &cc);
+}
+
+// Draws every cell that differs from what the terminal shows, then the cursor.
+void TerminalConsole::Flush() {
+  if (!open_) return;
+  const ScreenFrame& f = model_.frame();
+  int rows = std::min(LINES, ScreenFrame::kRows), cols = std::min(COLS, ScreenFrame::kCols);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const Cell& cell = f.cell(c, r);
+      if (drawn_valid_ && drawn_[r][c] == cell) continue;
+      DrawCell(c, r, cell);
+      drawn_[r][c] = cell;
+    }
+  }
+  drawn_valid_ = true;
+  move(std::min(f.row(), std::max(LINES - 1, 0)), std::min(f.col(), std::max(COLS - 1, 0)));
+  if (model_.bells() != bells_rung_) {
+    bells_rung_ = model_.bells();
+    beep();
+  }
+  refresh();
+}
+
+// After a resize: the terminal is blank, so everything is drawn again.
+void TerminalConsole::Redraw() {
+  erase();
+  drawn_valid_ = false;
+  Flush();
+}
+
+void TerminalConsole::ClrEol() {
+  ScreenFrame& f = model_.frame();
+  f.EraseInLine(f.col(), ScreenFrame::kCols - 1);
+}
+
+std::unique_ptr<ScreenImage> TerminalConsole::SaveScreen() {
+  return std::make_unique<ModelImage>(model_.Save());
+}
+
+void TerminalConsole::RestoreScreen(const ScreenImage& image) {
+  if (auto* m = dynamic_cast<const ModelImage*>(&image)) model_.Restore(m->snapshot);
+}
+
+void TerminalConsole::ReadKeys(bool blocking) {
+  if (!open_ || input_fd_ < 0) return;
+  timeout(blocking ? -1 : 0);
+  for (;;) {
+    wint_t ch = 0;
+    errno = 0;
+    int r = get_wch(&ch);
+    if (r == ERR) {
+      if (blocking && errno == EINTR) continue;
+      if (blocking || InputEnded()) EndInput();
+      return;
+    }
+    Take(r, ch);
+    if (blocking && !keys_.empty()) return;
+  }
+}
+
+// After a key-less read: a descriptor that polls readable although ncurses
+// finds nothing in it, twice, has reached its end.
+bool TerminalConsole::InputEnded() {
+  pollfd p{input_fd_, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return false;
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  wint_t ch = 0;
+  int r = get_wch(&ch);
+  if (r == ERR) return true;
+  Take(r, ch);
+  return false;
+}
+
+// One result of get_wch(): keys into the queue; a resize redraws.
+void TerminalConsole::Take(int result, unsigned ch) {
+  bool function = result == KEY_CODE_YES;
+  if (function && ch == KEY_RESIZE) {
+    Redraw();
+    return;
+  }
+  KeyCodes k = DecodeCursesKey(static_cast<int>(ch), function);
+  for (int i = 0; i < k.count; ++i) keys_.push_back(k.code[i]);
+}
+
+// The terminal is gone: ReadKey gives ESC from now on and the descriptor is
+// no longer polled.
+void TerminalConsole::EndInput() {
+  input_fd_ = -1;
+}
+
+// Asks ncurses every time the queue is empty, so a key that ncurses has
+// already read from the terminal is never left waiting behind a poll().
+bool TerminalConsole::KeyPressed() {
+  if (keys_.empty()) ReadKeys(false);
+  return !keys_.empty();
+}
+
+int TerminalConsole::ReadKey() {
+  if (keys_.empty()) ReadKeys(true);
+  if (keys_.empty()) return key::kEsc;  // the terminal is gone
+  int k = keys_.front();
+  keys_.pop_front();
+  return k;
+}
+
+}  // namespace qv

@@ -1,0 +1,78 @@
+#pragma once
+// The console on the player's terminal: the screen model drawn with ncursesw
+// (CP437 as Unicode, DOS colours in the terminal's palette, only changed
+// cells redrawn at Flush), and the keyboard decoded to PC key codes. The
+// host's escape sequences reach the terminal only as the model understood
+// them.
+#include <cstdio>
+#include <deque>
+#include <memory>
+
+#include "platform/console.h"
+#include "platform/screen_model.h"
+#include "platform/terminal_style.h"
+
+namespace qv {
+
+struct TerminalOptions {
+  const char* term = nullptr;  // terminal type; nullptr: $TERM
+  std::FILE* out = stdout;
+  std::FILE* in = stdin;
+  // Restore the terminal on SIGINT, SIGTERM, SIGHUP and SIGQUIT.
+  bool handle_signals = true;
+};
+
+class TerminalConsole : public Console {
+ public:
+  // Takes over the terminal; nullptr when it cannot be driven.
+  static std::unique_ptr<TerminalConsole> Open(const TerminalOptions& options = {});
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  ScreenModel& model() { return model_; }
+
+  void Write(std::string_view bytes) override { model_.Write(bytes); }
+  void Flush() override;
+  int WhereX() override { return model_.CursorCol(); }
+  int WhereY() override { return model_.CursorRow(); }
+  void GotoXY(int col, int row) override { model_.frame().MoveTo(col - 1, row - 1); }
+  void ClrEol() override;
+  void ClrScr() override { model_.frame().ClearAll(); }
+  std::unique_ptr<ScreenImage> SaveScreen() override;
+  void RestoreScreen(const ScreenImage& image) override;
+  std::string TakeHostReplies() override { return model_.TakeHostReplies(); }
+  bool KeyPressed() override;
+  int ReadKey() override;
+  int InputFd() const override { return input_fd_; }
+
+  // Gives the terminal back (also done by the destructor and at exit).
+  void Close();
+
+ private:
+  TerminalConsole() = default;
+  bool Start(const TerminalOptions& options);
+  void SetUpColours();
+  // Moves keys from ncurses into the queue: at least one when blocking,
+  // otherwise all that ncurses has.
+  void ReadKeys(bool blocking);
+  void Take(int result, unsigned ch);
+  bool InputEnded();
+  void EndInput();
+  void Redraw();
+  void DrawCell(int col, int row, const Cell& cell);
+
+  ScreenModel model_;
+  ScreenFrame::Grid drawn_;
+  bool drawn_valid_ = false;
+  int bells_rung_ = 0;
+  ColourMode colour_mode_ = ColourMode::kNone;
+  bool utf8_ = true;
+  bool open_ = false;
+  int input_fd_ = -1;
+  std::deque<int> keys_;
+  struct Screen;  // the ncurses SCREEN
+  Screen* screen_ = nullptr;
+};
+
+}  // namespace qv
