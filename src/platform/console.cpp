@@ -28,7 +28,7 @@ void SetConsole(Console* console) {
 }
 
 void ConWrite(std::string_view text) {
-  Con().Write(text);
+  Con().WriteText(text);
 }
 
 void ConVPrintf(const char* format, va_list args) {
@@ -39,13 +39,13 @@ void ConVPrintf(const char* format, va_list args) {
   va_end(copy);
   if (n < 0) return;
   if (static_cast<size_t>(n) < sizeof small) {
-    Con().Write(std::string_view(small, n));
+    Con().WriteText(std::string_view(small, n));
     return;
   }
   std::string big(static_cast<size_t>(n) + 1, '\0');
   std::vsnprintf(big.data(), big.size(), format, args);
   big.resize(n);
-  Con().Write(big);
+  Con().WriteText(big);
 }
 
 void ConPrintf(const char* format, ...) {

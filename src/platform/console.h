@@ -26,6 +26,10 @@ class Console {
   // Output: bytes as the BBS or the program writes them, CP437 text with ANSI
   // sequences, interpreted by the screen model. Shown by Flush().
   virtual void Write(std::string_view bytes) = 0;
+  // The program's own text: as Write, except that "\n" ends the line as CR LF,
+  // as the DOS C library's text-mode output wrote it. ConWrite and ConPrintf
+  // use it; bytes from the BBS go to Write unchanged.
+  virtual void WriteText(std::string_view text) { Write(text); }
   // Draw whatever changed since the last flush (no-op when headless).
   virtual void Flush() = 0;
 
@@ -63,7 +67,7 @@ void SetConsole(Console* console);
 // standard input and echoes the screen as plain text to standard output.
 std::unique_ptr<Console> MakeConsole();
 
-// Convenience output through Con().
+// The program's own messages through Con().WriteText.
 void ConWrite(std::string_view text);
 void ConPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ConVPrintf(const char* format, va_list args);

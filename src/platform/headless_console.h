@@ -39,6 +39,7 @@ class HeadlessConsole : public Console {
   const ScreenModel& model() const { return model_; }
 
   void Write(std::string_view bytes) override { model_.Write(bytes); }
+  void WriteText(std::string_view text) override { model_.WriteText(text); }
   void Flush() override;
   int WhereX() override { return model_.CursorCol(); }
   int WhereY() override { return model_.CursorRow(); }

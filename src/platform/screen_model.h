@@ -15,6 +15,13 @@ class ScreenModel {
   void Write(std::string_view bytes) {
     for (char c : bytes) Feed(static_cast<uint8_t>(c));
   }
+  // Program text: a CR goes before every LF.
+  void WriteText(std::string_view text) {
+    for (char c : text) {
+      if (c == '\n') Feed('\r');
+      Feed(static_cast<uint8_t>(c));
+    }
+  }
   void Feed(uint8_t byte);
   // Clears the screen, the pen, any partial sequence and pending replies.
   void Reset();

@@ -127,5 +127,22 @@ TEST(HeadlessConsole, IsTheDefaultConsole) {
   con->model().Reset();
 }
 
+// The program's messages start each "\n" line at column 1; host bytes are
+// written unchanged.
+TEST(HeadlessConsole, ProgramMessagesEndLinesWithCrLf) {
+  HeadlessConsole con;
+  SetConsole(&con);
+  con.Write("game\n");
+  EXPECT_EQ(con.WhereX(), 5) << "a bare LF from the host keeps the column";
+  ConWrite("\nTrade percentage now set to 1.5 percent.\n");
+  ConPrintf("%s\n%d", "two", 2);
+  ConPrintf("%s\n", std::string(600, 'x').c_str());
+  SetConsole(nullptr);
+  EXPECT_EQ(con.model().RowTrimmed(3), "Trade percentage now set to 1.5 percent.");
+  EXPECT_EQ(con.model().RowTrimmed(4), "two");
+  EXPECT_EQ(con.model().RowTrimmed(5), "2" + std::string(79, 'x'));
+  EXPECT_EQ(con.WhereX(), 1);
+}
+
 }  // namespace
 }  // namespace qv
