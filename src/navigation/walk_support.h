@@ -41,6 +41,14 @@ inline bool ListsWarp(int16_t from, int16_t to) {
   return false;
 }
 
+// True when to is among the warps of from, up to the end of its list.
+inline bool WarpsInto(int16_t from, int16_t to) {
+  const int16_t* warps = Sectora[from].WarpTo;
+  for (int k = 0; k < MaxWarps && warps[k] > 0; ++k)
+    if (warps[k] == to) return true;
+  return false;
+}
+
 // Moves the cursor to a cell of the screen; false (and no move) when the row
 // lies below the screen.
 inline bool MoveTo(int col, int row) {

@@ -17,8 +17,6 @@ void PageUp() {}
 void ScrollEnd() {}
 void ArrowDown() {}
 void PageDown() {}
-void PreDestinationRecursive(int16_t) {}
-void PreFighterRecursive() {}
 void PreExploreRecursive(int16_t) {}
 void Isolated(int16_t) {}
 void DeeplyIsolated(int16_t) {}

@@ -1,6 +1,7 @@
 #include "literal_walks.h"
 
 #include "database/sectors.h"
+#include "navigation/paths.h"
 #include "navigation/search_engine.h"
 #include "navigation/search_state.h"
 #include "platform/console.h"
@@ -65,9 +66,7 @@ void DestinationRecursive(int16_t sector, int16_t depth) {
     return;
   }
   if (sector != DestSector) return;
-  for (int d = 0; d <= depth; ++d) GraphArray[d] = ListSector[d];
-  ArrayIndex = static_cast<int16_t>(depth + 1);
-  ++NumFound;
+  ReportDestinationPath(depth);
 }
 
 void FighterDestinationRecursive(int16_t sector, int16_t depth) {
@@ -85,29 +84,6 @@ void FighterDestinationRecursive(int16_t sector, int16_t depth) {
     if (depth + 1 < Sectors[w].Counter && (!Avoided(w) || w == DestSector))
       FighterDestinationRecursive(w, depth + 1);
   }
-}
-
-// The fighter sector's column: hops, the sector, its path to the destination.
-void ReportFighter(int16_t f, int16_t depth) {
-  int c = (NumFound % MaxCol) * DisplayWidth + 1;
-  Con().GotoXY(c, 1);
-  AnsiPrint("1;32m");
-  ConPrintf("%2d ", Row);
-  AnsiPrint("1;37m");
-  ConWrite("Hops");
-  Con().GotoXY(c, 2);
-  ConWrite(" to");
-  AnsiPrint(PortColor[SelectColor(f)]);
-  ConPrintf("%4d", f);
-  for (int r = 0; r <= depth; ++r) {
-    if (4 + r > kScreenRows) break;
-    Con().GotoXY(c, 4 + r);
-    DisplaySector(ListSector[r]);
-  }
-  ArrayIndex = static_cast<int16_t>(NumFound % MaxCol);
-  GraphArray[ArrayIndex] = f;
-  ++ArrayIndex;
-  ++NumFound;
 }
 
 void FighterRecursive(int16_t sector, int16_t depth) {
@@ -140,7 +116,7 @@ void FighterRecursive(int16_t sector, int16_t depth) {
     NumFound = MaxFound;
     return;
   }
-  ReportFighter(f, depth);
+  ReportFighterSector(f, depth);
 }
 
 void DeployedRecursive(int16_t sector, int16_t depth) {

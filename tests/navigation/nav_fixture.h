@@ -7,6 +7,7 @@
 
 #include "database/sectors.h"
 #include "navigation/search_state.h"
+#include "platform/headless_console.h"
 #include "support/fixture.h"
 
 namespace qvtest {
@@ -21,6 +22,14 @@ class NavTest : public SessionTest {
     qv::ResetSearchState();
     SessionTest::TearDown();
   }
+
+  // Draws on the headless console's screen model from now on; keys come from it.
+  void UseScreen() { qv::SetConsole(&screen); }
+  // len characters of the screen from column col of row (1-based).
+  std::string At(int col, int row, int len) const {
+    return screen.model().RowText(row).substr(col - 1, len);
+  }
+  std::string RowText(int row) const { return screen.model().RowTrimmed(row); }
 
   // Fresh database of n sectors, every sector seen and empty ("emt").
   void Universe(int16_t n) {
@@ -45,6 +54,8 @@ class NavTest : public SessionTest {
     int k = qv::WarpCount(a);
     qv::Sectora[a].WarpTo[k] = b;
   }
+  qv::HeadlessConsole screen;
+
   static void Percent(int16_t s, const char* p) { std::memcpy(qv::Sectors[s].Percentage, p, 4); }
   static void Quantities(int16_t s, uint16_t f, uint16_t o, uint16_t e) {
     qv::Sectora[s].Quantities[0] = f;
