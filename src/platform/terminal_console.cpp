@@ -148,7 +148,8 @@ void TerminalConsole::SetUpColours() {
   bool colours = has_colors();
   if (colours) start_color();
   colour_mode_ = ChooseColourMode(colours, COLORS, COLOR_PAIRS);
-  for (int p = 1; p <= PairCount(colour_mode_); ++p) {
+  if (colour_mode_ != ColourMode::kNone) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  for (int p = 1; p < PairCount(colour_mode_); ++p) {
     int fg, bg;
     PairColours(p, colour_mode_, &fg, &bg);
     init_pair(static_cast<short>(p), static_cast<short>(fg), static_cast<short>(bg));

@@ -12,7 +12,7 @@ enum class ColourMode { kNone, kEight, kSixteen };
 ColourMode ChooseColourMode(bool has_colours, int colours, int pairs);
 
 struct CellStyle {
-  int pair = 0;  // colour pair, 0 for the terminal's default
+  int pair = 0;  // colour pair; 0 is white on black
   bool bold = false;
   bool blink = false;
   bool reverse = false;
@@ -22,7 +22,8 @@ struct CellStyle {
 
 CellStyle StyleFor(const Attr& attr, ColourMode mode);
 
-// Colour pairs 1..PairCount(mode) and the colours each one is set up with.
+// Colour pairs 0..PairCount(mode) - 1 and the colours of each; pair 0 is the
+// terminal's default pair, set up as white on black.
 int PairCount(ColourMode mode);
 void PairColours(int pair, ColourMode mode, int* fg, int* bg);
 

@@ -23,7 +23,7 @@ namespace {
 // and the test reads what reached the "terminal" from the master side.
 class PtyTerminal : public ::testing::Test {
  protected:
-  void Open(int cols, int rows) {
+  void Open(int cols, int rows, const char* term = "xterm-256color") {
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(cols);
     ws.ws_row = static_cast<unsigned short>(rows);
@@ -31,7 +31,7 @@ class PtyTerminal : public ::testing::Test {
     in_ = fdopen(slave_, "r");
     out_ = fdopen(dup(slave_), "w");
     TerminalOptions o;
-    o.term = "xterm-256color";
+    o.term = term;
     o.in = in_;
     o.out = out_;
     o.handle_signals = false;
@@ -79,10 +79,25 @@ TEST_F(PtyTerminal, DrawsCp437AsUnicodeAndNeverPassesHostSequences) {
   EXPECT_NE(out.find("Hello"), std::string::npos);
   EXPECT_NE(out.find("\u2502\u2588\u2591"), std::string::npos) << out;
   EXPECT_NE(out.find("caf\u00e9"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[93m"), std::string::npos) << "bright yellow as colour 11";
   EXPECT_EQ(out.find("retitled"), std::string::npos);
   EXPECT_EQ(out.find("[6n"), std::string::npos);
   EXPECT_EQ(out.find("[>c"), std::string::npos);
   EXPECT_EQ(con_->TakeHostReplies(), "\x1b[2;1R") << "the model still answers the host";
+}
+
+// Eight colours: bright is bold; the 64 combinations fit the 64 pairs.
+TEST_F(PtyTerminal, EightColourTerminal) {
+  Open(80, 25, "xterm");
+  con_->Write("\x1b[1;33;44mX\x1b[0;30;40mY");
+  con_->Flush();
+  std::string out = Drain();
+  EXPECT_TRUE(out.find("\x1b[1m") != std::string::npos ||
+              out.find("\x1b[0;1m") != std::string::npos)
+      << "bold";
+  EXPECT_NE(out.find("33m"), std::string::npos);
+  EXPECT_NE(out.find("44m"), std::string::npos);
+  EXPECT_NE(out.find("30m"), std::string::npos);
 }
 
 TEST_F(PtyTerminal, FlushDrawsOnlyWhatChanged) {
