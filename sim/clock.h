@@ -1,0 +1,33 @@
+#pragma once
+// The game's calendar. Everything that depends on the time of day (the game's
+// age in days, the daily turn reset, port recovery, the dates in reports, the
+// time left in the prompt) reads it through this interface, so tests fix it.
+#include <cstdint>
+
+namespace qv::sim {
+
+class GameClock {
+ public:
+  virtual ~GameClock() = default;
+  // Seconds since the epoch.
+  virtual int64_t Now() = 0;
+};
+
+class SystemGameClock : public GameClock {
+ public:
+  int64_t Now() override;
+};
+
+// A clock that stands still until told to move.
+class FixedGameClock : public GameClock {
+ public:
+  explicit FixedGameClock(int64_t now) : now_(now) {}
+  int64_t Now() override { return now_; }
+  void Set(int64_t now) { now_ = now; }
+  void Advance(int64_t seconds) { now_ += seconds; }
+
+ private:
+  int64_t now_;
+};
+
+}  // namespace qv::sim

@@ -1,0 +1,82 @@
+#pragma once
+// The command interpreter: one player's session with the game, from the
+// opening screen to "Returning to". Each dialogue is a straight sequence of
+// writes and reads on the Console, in the order the real game asks; keys the
+// player typed ahead wait in the line and are taken in turn.
+#include <string>
+#include <vector>
+
+#include "sim/console.h"
+#include "sim/game.h"
+#include "sim/text.h"
+
+namespace qv::sim {
+
+struct SessionOptions {
+  Style style;
+  int time_limit_minutes = 0;  // 0: no limit; the prompt then shows TL=00:00:00
+  int page_lines = 20;         // rows of a long listing between "[Pause]" prompts
+};
+
+enum class SessionEnd { kQuit, kHangup, kTimeUp };
+
+class Session {
+ public:
+  Session(Game& game, Console& console, SessionOptions options);
+
+  // Plays until the player quits or the line closes.
+  SessionEnd Run();
+
+ private:
+  // main prompt and its commands (session.cpp)
+  std::string TimeLeft();
+  bool TimeUp();
+  void ShowCommandPrompt();
+  void Echo(int key);
+  void Banner();
+  void ShowSector(int sector);
+  void Redisplay();
+  void MoveField(int first_digit);
+  void WarpTo(int target);
+  void Autopilot(const std::vector<int16_t>& path);
+  void Info();
+  void Version();
+  bool Quit();
+  void Help();
+  void Pause();
+
+  // fighters (session_fighters.cpp)
+  void DeployedList();
+  void DeployFighters();
+
+  // the ship's computer (session_computer.cpp)
+  void Computer();
+  void ShowComputerPrompt();
+  void Announcement();
+  void CoursePlotter();
+  void AvoidSector();
+  void ListAvoids();
+  void SectorWarps();
+  void PortReport();
+  void DailyLog();
+  void ComputerHelp();
+  // A sector number field: digits, Enter; nullopt for Enter alone.
+  std::optional<int> ReadSector();
+
+  // port trading (session_port.cpp)
+  void Port();
+  void Trade();
+  void SpecialPortReport(const qv::sim::Port& port);
+
+  std::string Line(const std::string& text) const;
+  std::string Text(const char* code, const std::string& text) const;
+  int SectorDigits() const;
+
+  Game& game_;
+  Console& con_;
+  SessionOptions opt_;
+  const Style& st_;
+  int64_t started_ = 0;
+};
+
+}  // namespace qv::sim

@@ -1,0 +1,213 @@
+// Docking at a port: the port menu, the commerce report, the sell and buy
+// questions and the haggling over each lot.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "sim/rng.h"
+#include "sim/screens.h"
+#include "sim/session.h"
+#include "sim/trade.h"
+
+namespace qv::sim {
+
+void Session::Port() {
+  const qv::sim::Port& port = game_.here().port;
+  if (!port.exists()) {
+    con_.Write(Line(Text("1;31m", "There is no port in this sector!")) + Sgr(st_, "0m"));
+    return;
+  }
+  std::string menu = "\r\n" + Line(Text("1;33m", "<A>") + Text("0;32m", " Attack this Port"));
+  if (port.port_class == 9) {
+    menu += Line(Text("1;33m", "<S>") + Text("0;32m", " Land on the StarDock"));
+  }
+  menu += Line(Text("1;33m", "<T>") + Text("0;32m", " Trade at this Port")) +
+          Line(Text("1;33m", "<Q>") + Text("0;32m", " Quit, nevermind")) + "\r\n" +
+          Text("35m", "Enter your choice ") + Text("1;33m", "[T]") + Text("0;35m", " ? ");
+  con_.Write(menu);
+  int k = std::toupper(con_.Key());
+  con_.Write(Sgr(st_, "0m") + "\r\n");
+  if (k != 'T' && k != kEnter) return;
+  Trade();
+}
+
+void Session::Trade() {
+  qv::sim::Port& port = game_.state().universe.at(game_.player().sector).port;
+  Player& pl = game_.player();
+  Ship& ship = game_.ship();
+  con_.Write(Heading(st_, "<Port>") + "\r\n" + Line(Text("32m", "Docking...")));
+  if (pl.turns <= 0) {
+    con_.Write(Line(Text("1;31m", "You don't have any turns left.")) + Sgr(st_, "0m"));
+    return;
+  }
+  --pl.turns;
+  ++ship.ported;
+  con_.Write(
+      Line(Text("1;33m", "One turn deducted, ") + std::to_string(pl.turns) + " turns left.") +
+      Sgr(st_, "0m") + "\r\n");
+  con_.Write(Line(Text("32m", "Commerce report for ") + Text("1;36m", port.name) +
+                  Text("0;32m", ": ") + GameDateTime(game_.clock().Now())) +
+             "\r\n" + Line(Text("1;35m", "-=-=-        Docking Log        -=-=-")) +
+             Line(Text("0;32m", "No current ship docking log on file.")));
+  if (!port.docked_before) {
+    port.docked_before = true;
+    bool far = game_.Course(1, game_.player().sector).size() > 10;
+    int points = far ? 50 : 1;
+    std::string before = RankTitle(pl.experience, pl.alignment);
+    game_.AddExperience(points);
+    con_.Write(Line(Text("32m", std::string("For finding this ") + (far ? "neglected" : "unused") +
+                                    " port you receive " + std::to_string(points) +
+                                    " experience point(s).")));
+    std::string after = RankTitle(pl.experience, pl.alignment);
+    if (after != before)
+      con_.Write(Line(Text("1;33m", "You have been promoted to " + after + "!")));
+  }
+  con_.Write("\r\n");
+  if (!port.trades_goods()) {
+    SpecialPortReport(port);
+    return;
+  }
+  con_.Write(CommerceTable(port, ship.cargo, st_) + "\r\n");
+
+  bool can_sell = false, can_buy = false;
+  for (int k = 0; k < kProducts; ++k) {
+    can_sell |= port.Buys(k) && ship.cargo[k] > 0 && port.quantity[k] > 0;
+    can_buy |= port.Sells(k) && ship.Empty() > 0 && port.quantity[k] > 0;
+  }
+  if (!can_sell && !can_buy) {
+    con_.Write(Line(Text("1;32m",
+                         "You don't have anything they want, and they don't have "
+                         "anything you can buy.")) +
+               "\r\n");
+  } else {
+    con_.Write("\r\n");
+  }
+  auto status = [&] {
+    return Line(Text("0;32m", "You have ") + Text("1;36m", Commas(pl.credits)) +
+                Text("0;32m", " credits and ") + Text("1;36m", std::to_string(ship.Empty())) +
+                Text("0;32m", " empty cargo holds.")) +
+           Sgr(st_, "0m");
+  };
+  con_.Write(status());
+
+  for (int pass = 0; pass < 2; ++pass) {
+    Side side = pass == 0 ? Side::kPortBuys : Side::kPortSells;
+    for (int k = 0; k < kProducts; ++k) {
+      bool ours_to_sell = side == Side::kPortBuys;
+      if (ours_to_sell ? !port.Buys(k) : !port.Sells(k)) continue;
+      int32_t unit_milli = static_cast<int32_t>(UnitPriceMilli(port, k, side));
+      int64_t affordable = int64_t{pl.credits} * 1000 / std::max(1, unit_milli);
+      int32_t limit = ours_to_sell ? std::min(ship.cargo[k], port.quantity[k])
+                                   : static_cast<int32_t>(std::min<int64_t>(
+                                         {ship.Empty(), port.quantity[k], affordable}));
+      if (limit <= 0) continue;
+      con_.Write("\r\n" +
+                 Line(Text("32m", ours_to_sell ? "We are buying up to " : "We are selling up to ") +
+                      Text("1;33m", std::to_string(port.quantity[k])) +
+                      Text("0;32m", ".  You have ") + Text("1;33m", std::to_string(ship.cargo[k])) +
+                      Text("0;32m", " in your holds.")));
+      int32_t holds = 0;
+      for (;;) {
+        con_.Write(
+            Text("35m", std::string("How many holds of ") + ProductName(k) +
+                            (ours_to_sell ? " do you want to sell " : " do you want to buy ")) +
+            Text("1;33m", "[" + std::to_string(limit) + "]") + Text("0;35m", "? "));
+        std::optional<int64_t> n = con_.ReadNumber(9);
+        con_.Write(Sgr(st_, "0m") + "\r\n");
+        int64_t want = n.value_or(limit);
+        std::string error;
+        if (want <= 0) {
+          break;
+        } else if (ours_to_sell && want > ship.cargo[k]) {
+          error = "You don't have that many holds of " + std::string(ProductName(k)) + ".";
+        } else if (ours_to_sell && want > port.quantity[k]) {
+          error = "We are only buying " + std::to_string(port.quantity[k]) + " units.";
+        } else if (!ours_to_sell && want > port.quantity[k]) {
+          error = "We are only selling " + std::to_string(port.quantity[k]) + " units.";
+        } else if (!ours_to_sell && want > ship.Empty()) {
+          error = "Your ship can't hold that many.";
+        } else if (!ours_to_sell && want > limit) {
+          error = "You can't afford that many.";
+        }
+        if (error.empty()) {
+          holds = static_cast<int32_t>(want);
+          break;
+        }
+        con_.Write(Line(Text("1;31m", error)));
+      }
+      if (holds == 0) continue;
+
+      int32_t first = LotPrice(port, k, side, holds);
+      Haggle haggle(side, first,
+                    Mix(game_.universe().seed, game_.player().sector, k, port.trades++));
+      con_.Write(Line(Text("32m", "Agreed, ") + Text("1;33m", std::to_string(holds)) +
+                      Text("0;32m", " units.")) +
+                 "\r\n" +
+                 Line(Text("32m", ours_to_sell ? "We'll buy them for " : "We'll sell them for ") +
+                      Text("1;33m", Commas(first)) + Text("0;32m", " credits.")));
+      for (bool done = false; !done;) {
+        con_.Write(Text("35m", "Your offer ") + Text("1;33m", "[" + Commas(haggle.price()) + "]") +
+                   Text("0;35m", " ? "));
+        std::optional<int64_t> n = con_.ReadNumber(9);
+        con_.Write(Sgr(st_, "0m") + "\r\n");
+        int64_t offer = n.value_or(haggle.price());
+        if (offer <= 0) break;
+        if (!ours_to_sell && offer > pl.credits) {
+          con_.Write(Line(Text("1;31m", "You don't have that many credits!")));
+          continue;
+        }
+        int32_t amount = static_cast<int32_t>(std::min<int64_t>(offer, 999999999));
+        if (ship.psychic_probe) {
+          int32_t pct = haggle.ProbePercent(amount);
+          char buf[96];
+          std::snprintf(buf, sizeof buf,
+                        "<P-Probe estimates your offer was %d.%02d%% of best price>", pct / 100,
+                        pct % 100);
+          con_.Write(Line(Text("1;34m", buf)) + Sgr(st_, "0m"));
+        }
+        HaggleReply r = haggle.Offer(amount);
+        switch (r.kind) {
+          case HaggleReply::kCounter:
+            con_.Write("\r\n" + Line(Text("32m", ours_to_sell ? "We'll buy them for "
+                                                              : "We'll sell them for ") +
+                                     Text("1;33m", Commas(r.price)) + Text("0;32m", " credits.")));
+            break;
+          case HaggleReply::kFinal:
+            con_.Write("\r\n" + Line(Text("32m", "Our final offer is ") +
+                                     Text("1;33m", Commas(r.price)) + Text("0;32m", " credits.")));
+            break;
+          case HaggleReply::kReject:
+            con_.Write(Line(Text("1;31m", r.phrase)) + Sgr(st_, "0m"));
+            done = true;
+            break;
+          case HaggleReply::kAccept:
+            if (ours_to_sell) {
+              pl.credits += r.price;
+              ship.cargo[k] -= holds;
+            } else {
+              pl.credits -= r.price;
+              ship.cargo[k] += holds;
+            }
+            port.quantity[k] -= holds;
+            con_.Write(Line(Text("1;32m", r.phrase)) + "\r\n" + status());
+            done = true;
+            break;
+        }
+      }
+    }
+  }
+}
+
+void Session::SpecialPortReport(const qv::sim::Port& port) {
+  (void)port;
+  con_.Write(Line(Text("32m", "You can buy:")));
+  con_.Write(Line(Text("1;33m", "A  ") + Text("0;32m", "Cargo holds     :") +
+                  Text("1;36m", "    600") + Text("0;32m", " credits / next hold")) +
+             Line(Text("1;33m", "B  ") + Text("0;32m", "Fighters        :") +
+                  Text("1;36m", "    225") + Text("0;32m", " credits per fighter")) +
+             Line(Text("1;33m", "C  ") + Text("0;32m", "Shield Points   :") +
+                  Text("1;36m", "    120") + Text("0;32m", " credits per point")) +
+             Sgr(st_, "0m"));
+}
+
+}  // namespace qv::sim
