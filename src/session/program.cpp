@@ -1,12 +1,44 @@
 #include "session/program.h"
 
+#include <csignal>
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "session/program_args.h"
+#include "session/startup.h"
 
 namespace qv {
 
-int ProgramMain(int, char**) {
-  std::printf("quorvane %s\n", QV_VERSION);
-  return 0;
+namespace {
+
+// Kept until the process ends, so that an exit from anywhere (ExitCode) still
+// puts the player's terminal back.
+std::unique_ptr<Console> session_console;
+
+}  // namespace
+
+int ProgramMain(int argc, char** argv) {
+  ProgramArgs args = ParseProgramArgs(std::vector<std::string>(argv, argv + argc));
+  if (!args.error.empty()) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", args.program.c_str(), args.error.c_str(),
+                 args.program.c_str());
+    return 2;
+  }
+  if (args.help) {
+    std::fputs(UsageText(args.program).c_str(), stdout);
+    return 0;
+  }
+  if (args.version) {
+    std::printf("quorvane %s\n", QV_VERSION);
+    return 0;
+  }
+  // A peer that goes away shows as a closed line, not as a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  session_console = MakeConsole();
+  SetConsole(session_console.get());
+  return RunSession(args);
 }
 
 }  // namespace qv

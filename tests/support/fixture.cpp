@@ -3,10 +3,12 @@
 #include "database/config.h"
 #include "database/datafile.h"
 #include "database/sectors.h"
+#include "recognizers/sector_display.h"
 #include "serial/async.h"
 #include "session/game_state.h"
 #include "session/primitives.h"
 #include "session/scrollback.h"
+#include "session/triggers.h"
 #include "settings/run_options.h"
 
 namespace qvtest {
@@ -21,6 +23,8 @@ void ResetAllState() {
   qv::ResetPrimitivesState();
   qv::ResetScrollbackState();
   qv::ResetRunOptions();
+  qv::ResetTriggerState();
+  qv::ResetSectorDisplayState();
 }
 
 void SessionTest::SetUp() {

@@ -1,0 +1,282 @@
+#include "recognizers/sector_display.h"
+
+#include <cstring>
+
+#include "database/sectors.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/wait.h"
+#include "serial/async.h"
+#include "session/game_state.h"
+#include "session/operations.h"
+#include "session/primitives.h"
+
+namespace qv {
+
+namespace {
+
+// How the reading of one display ended.
+enum class Display {
+  kStop,    // nothing (more) to do: bad number, scan display
+  kDone,    // read to its end
+  kCutOff,  // another display began before this one ended
+};
+
+// The port line, or the first sign that there is none. The last entry marks a
+// display that was cut off by the next one.
+const TextSlot kPortTexts[4] = {", Class", "Warps to", "Citadel", "Sector  :"};
+const TextSlot kWarpTexts[3] = {"Sector(s) :", "Citadel", "Sector  :"};
+
+bool HasRecord(int16_t n) {
+  return IsSector(n) && static_cast<size_t>(n) < Sectors.size() &&
+         static_cast<size_t>(n) < Sectora.size();
+}
+
+bool Blank3(const char* s) {
+  return std::strncmp(s, "   ", 3) == 0;
+}
+
+bool IsCapital(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+
+void Put3(char* field, const char* value) {
+  std::memcpy(field, value, 4);
+}
+
+// Moves to column col of the cursor's row, kept on the screen.
+void GotoColumn(int col) {
+  if (col > kScreenCols) col = kScreenCols;
+  Con().GotoXY(col, Con().WhereY());
+}
+
+// A display that belongs to a holo scan or a probe's path: only that it was seen.
+void ScanDisplay(int16_t n) {
+  if (Command == 'E' && InputSector == 7) return;
+  if (GetClock().NowSeconds() == Time) Delay(500);
+  Time = static_cast<int32_t>(GetClock().NowSeconds());
+  SECTORS& s = Sectors[n];
+  if (s.Switch & ExploredSw) return;
+  s.Switch2 |= ProcessedSw;
+  ++ProcessedCount;
+}
+
+void AddLanePoint(int16_t n, int16_t k) {
+  for (int16_t p : LaneList)
+    if (p == n) return;
+  if (k == 0 && LaneList[1] == 0) {
+    LaneList[1] = n;
+  } else if (k == 0 && LaneList[2] == 0) {
+    LaneList[2] = n;
+  } else if (k == 9 && LaneList[3] == 0) {
+    LaneList[3] = n;
+  } else {
+    return;
+  }
+  UpdateLanesOn = 1;
+}
+
+// The old game shows no class letters: print them after the class number.
+void PrintClassLetters(int x, int16_t k) {
+  GotoColumn(x + 4);
+  AnsiPrint("1;33m");
+  ConWrite(PortClass[k]);
+  AnsiPrint("0m");
+}
+
+enum class PortLine { kFound, kNone, kUnread, kCutOff };
+
+PortLine ReadPortLine(int16_t n) {
+  SECTORS& s = Sectors[n];
+  for (;;) {
+    switch (LookForMany(4, kPortTexts)) {
+      case 1:  // ", Class"
+        break;
+      case 4:  // "Sector  :"
+        return PortLine::kCutOff;
+      default:  // "Warps to", "Citadel", ESC
+        Put3(s.PortType, "emt");
+        Put3(s.Percentage, "   ");
+        return PortLine::kNone;
+    }
+    int x = Con().WhereX();
+    int16_t k = -1;
+    bool read = GetNumber(&k);
+    if (IsCapital(ModemData)) continue;  // ", Class M, Level 2": not a port
+    if (!read) return PortLine::kUnread;
+    if (TWVersion >= 200) WaitFor(")");
+    if (k == 9) WaitFor(")");
+    if (k < 0 || k > kClass9) return PortLine::kUnread;
+    if (TWVersion == 103 && k >= 1 && k <= 8) PrintClassLetters(x, k);
+    Put3(s.PortType, PortClass[k]);
+    AddLanePoint(n, k);
+    return PortLine::kFound;
+  }
+}
+
+bool PortBuysCargo(const char* type) {
+  return (CurrProduct[0] == 'F' && type[0] == 'B') || (CurrProduct[0] == 'O' && type[1] == 'B') ||
+         (CurrProduct[0] == 'E' && type[2] == 'B');
+}
+
+void PrintAnnotations(int16_t n) {
+  const SECTORS& s = Sectors[n];
+  if (!Blank3(s.Notation)) {
+    AnsiPrint("1;35m");
+    ConPrintf("\nNotation is %.3s.", s.Notation);
+  }
+  if (!Blank3(s.Percentage)) {
+    AnsiPrint("1;36m");
+    ConPrintf("\nPercentages are %.3s.", s.Percentage);
+  }
+  if (s.Switch & BustedSw) {
+    AnsiPrint("1;31m");
+    ConWrite("\nYou have been busted at this port.");
+  }
+  if (s.RobDay != 0) {
+    AnsiPrint("1;34m");
+    ConWrite("\nLast robbed this port ");
+    AnsiPrint("1;32m");
+    ConPrintf("%d ", RunDay - s.RobDay);
+    AnsiPrint("1;34m");
+    ConWrite("days ago.");
+  }
+  if (PortBuysCargo(s.PortType)) {
+    TradePortOn = 1;
+    AnsiPrint("1;33;40m");
+    ConPrintf("\nThis port is buying %s.", CurrProduct);
+  } else if (std::strcmp(CurrProduct, "empty") == 0 && std::memchr(s.PortType, 'S', 3)) {
+    TradePortOn = 1;
+    AnsiPrint("1;33;40m");
+    ConWrite("\nEmpty holds and this port is selling product.");
+  }
+  if (TWAnsiOn == 0) AnsiPrint("0m");
+}
+
+// One character into ModemData, as a reader takes it: false on ESC or a
+// closed line.
+bool ReceiveOne() {
+  for (;;) {
+    if (Con().KeyPressed()) {
+      int scan;
+      if (ReadKeyFull(&scan) == key::kEsc) return false;
+    }
+    if (AsyncReceive(&ModemData)) return true;
+    if (LineClosed()) return false;
+    if (!Con().KeyPressed() && Async[Port].Buffer_Used == 0) {
+      Con().Flush();
+      WaitForInput(-1);
+    }
+  }
+}
+
+// After an unexplored warp "(45)" the number ended on the ')'. The line's end
+// may follow at once; reading on would take the first letter of the next line.
+// A blank or '-' is a separator; anything else ends the list.
+bool ListGoesOnAfterParenthesis() {
+  if (!ReceiveOne()) return false;
+  return ModemData == ' ' || ModemData == '-';
+}
+
+// The warp list after "Sector(s) :", up to the carriage return that ends it.
+void ReadWarpList(int16_t n) {
+  int16_t* warps = Sectora[n].WarpTo;
+  std::memset(warps, 0, sizeof Sectora[n].WarpTo);
+  UnexploredCount = 0;
+  int16_t stored = 0;
+  int x = 0;
+  do {
+    x = Con().WhereX();
+    int16_t v;
+    if (!GetNumber(&v)) break;
+    if (v > 0 && v <= NumSectors && stored < MaxWarps) {
+      warps[stored++] = v;
+      const SECTORS& w = Sectors[v];
+      if (!(w.Switch & ExploredSw) || (w.Switch & MergedSw)) ++UnexploredCount;
+    }
+    if (ModemData == ')' && !ListGoesOnAfterParenthesis()) break;
+  } while (ModemData != '\r');
+  if (TWVersion == 103 && UnexploredCount > 0) {
+    GotoColumn(x + 7);
+    AnsiPrint("0;31m");
+    ConPrintf("(%d unexplored)", UnexploredCount);
+    AnsiPrint("0m");
+  }
+}
+
+// The player's own sector: port line, annotations, warps.
+Display OwnSector(int16_t n) {
+  SECTORS& s = Sectors[n];
+  CurrSector = n;
+  s.Switch |= ExploredSw;
+  TradePortOn = 0;
+  TWAnsiOn = 0;
+  if (std::strncmp(s.PortType, "une", 3) == 0) ++SaveCount;
+
+  switch (ReadPortLine(n)) {
+    case PortLine::kCutOff:
+      return Display::kCutOff;
+    case PortLine::kFound:
+      PrintAnnotations(n);
+      break;
+    case PortLine::kNone:
+    case PortLine::kUnread:
+      break;
+  }
+  switch (LookForMany(3, kWarpTexts)) {
+    case 1:  // "Sector(s) :"
+      break;
+    case 3:  // "Sector  :"
+      return Display::kCutOff;
+    default:  // "Citadel", ESC
+      return Display::kDone;
+  }
+  ReadWarpList(n);
+  if (std::strncmp(s.PortType, "emt", 3) == 0 && !Blank3(s.Notation)) {
+    AnsiPrint("1;35m");
+    ConPrintf("\nNotation is %.3s.", s.Notation);
+  }
+  return Display::kDone;
+}
+
+// One display, from its sector number on.
+Display ReadDisplay() {
+  HopToSector = 0;
+  int16_t n;
+  if (!GetNumber(&n) || !HasRecord(n)) return Display::kStop;
+  Sectors[n].Switch2 |= VisitedSw;
+  Sectors[n].Switch &= static_cast<uint8_t>(~MergedSw);
+  if (HoloScanActiveOn) {
+    ScanDisplay(n);
+    return Display::kStop;
+  }
+  return OwnSector(n);
+}
+
+void FinishDisplay() {
+  if (AutoSaveOn && SaveCount >= 20) {
+    SaveData();
+    AnsiPrint("0m");
+    ConWrite("\n\nC");
+    SaveCount = 0;
+  }
+  ContWarp = 0;
+  AnsiPrint("0m");
+}
+
+}  // namespace
+
+void MoveFcn() {
+  for (;;) {
+    Display d = ReadDisplay();
+    if (d == Display::kStop) return;
+    FinishDisplay();
+    if (d == Display::kDone) return;
+  }
+}
+
+void ResetSectorDisplayState() {
+  SaveCount = 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,16 @@
+#pragma once
+// The sector display recogniser: reads a sector display after its "Sector  :"
+// into the database and prints the player's annotations under it.
+#include <cstdint>
+
+namespace qv {
+
+// Sectors first visited since the last automatic save.
+inline int16_t SaveCount = 0;
+
+// Called right after "Sector  :" has been received.
+void MoveFcn();
+
+void ResetSectorDisplayState();
+
+}  // namespace qv

@@ -1,0 +1,98 @@
+#include "session/main_loop.h"
+
+#include "platform/console.h"
+#include "platform/wait.h"
+#include "serial/async.h"
+#include "session/command_line.h"
+#include "session/game_state.h"
+#include "session/operations.h"
+#include "session/primitives.h"
+#include "session/scrollback.h"
+#include "session/triggers.h"
+
+namespace qv {
+
+namespace {
+
+void ExtendedKey(int scan) {
+  switch (scan) {
+    case key::kF1:
+      SaveScroll();
+      break;
+    case key::kF2:
+      RestoreScroll();
+      break;
+    case key::kHome:
+      ScrollHome();
+      break;
+    case key::kUp:
+      ArrowUp();
+      break;
+    case key::kPgUp:
+      PageUp();
+      break;
+    case key::kEnd:
+      ScrollEnd();
+      break;
+    case key::kDown:
+      ArrowDown();
+      break;
+    case key::kPgDn:
+      PageDown();
+      break;
+    default:
+      ScrollingOn = 0;
+      Async_Send(Port, static_cast<char>(scan));
+      break;
+  }
+}
+
+}  // namespace
+
+void KeyboardStep() {
+  if (!Con().KeyPressed()) return;
+  AnsiPrint("1;37m");
+  AnsiPrint("0m");
+  int k = Con().ReadKey();
+  KbData = static_cast<char>(k);
+  AnsiPrint("0m");
+  if (k == key::kExtended) {
+    ExtendedKey(Con().ReadKey());
+    return;
+  }
+  ScrollingOn = 0;
+  if (k == key::kEsc) {
+    AutoGoOn = 0;
+  } else if (k == '/' && !SendSlashOn) {
+    CheckKey();
+  } else {
+    Async_Send(Port, static_cast<char>(k));
+  }
+}
+
+void ReceiveStep() {
+  if (AsyncReceive(&ModemData)) ScanCharacter();
+}
+
+bool InputWaiting() {
+  if (Con().KeyPressed()) return true;
+  if (Async[Port].Buffer_Used == 0) Async_Pump(Port);
+  return Async[Port].Buffer_Used > 0;
+}
+
+bool RunUntilIdle() {
+  for (;;) {
+    KeyboardStep();
+    ReceiveStep();
+    if (!InputWaiting()) return LineClosed();
+  }
+}
+
+void MainLoop() {
+  while (!RunUntilIdle()) {
+    Con().Flush();
+    WaitForInput(-1);
+  }
+}
+
+}  // namespace qv

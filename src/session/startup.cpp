@@ -1,0 +1,135 @@
+#include "session/startup.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "database/sectors.h"
+#include "line/line.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "recognizers/sector_display.h"
+#include "serial/async.h"
+#include "session/game_state.h"
+#include "session/main_loop.h"
+#include "session/operations.h"
+#include "session/primitives.h"
+#include "session/scrollback.h"
+#include "settings/run_options.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kGoOn = -1;
+
+// A message where the program cannot go on; a key, then status 1.
+int Fatal(const char* message) {
+  ConWrite(message);
+  WaitKey();
+  return 1;
+}
+
+void DiscardWaitingKeys() {
+  while (Con().KeyPressed()) Con().ReadKey();
+}
+
+void ShowInstructions() {
+  DisplayMenu();
+  AnsiPrint("1;33m");
+  if (AdvancedOn == 0) ConWrite("\n");
+  ConWrite("\nPress any key to proceed.  /? will redisplay this menu.");
+  WaitKey();
+}
+
+// A game already under way: the first-prompt actions are skipped.
+void GameUnderWay() {
+  ICmdSent = 1;
+  CurrSector = FinishSector;
+  FinishSector = 0;
+}
+
+// The BBS shows a prompt on a carriage return. A character already waiting is
+// shown and stored, not scanned.
+void WakeTheBbs() {
+  if (Port >= 0 && Port < kAsyncPorts && Async[Port].Buffer_Used == 0) Async_Pump(Port);
+  if (Port >= 0 && Port < kAsyncPorts && Async[Port].Buffer_Used > 0) {
+    AsyncReceive(&ModemData);
+  } else {
+    SendString("!");
+  }
+}
+
+}  // namespace
+
+bool EnsureDatabase() {
+  if (Sectors.size() == static_cast<size_t>(NumSectors) + 1 && Sectora.size() == Sectors.size())
+    return true;
+  if (NumSectors < 1) NumSectors = 1000;
+  if (!AllocateArrays()) return false;
+  InitDatabaseRecords();
+  return true;
+}
+
+bool OpenSessionLine(const std::string& address) {
+  if (address.empty()) {
+    InitModem();
+    if (Port >= 0 && Port < kAsyncPorts && Async[Port].line) return true;
+    ConWrite("\nNo line to the BBS is configured.  Start with --line ADDRESS.\n");
+    return false;
+  }
+  std::string error;
+  std::unique_ptr<Line> line = OpenLine(address, 0, &error);
+  if (!line) {
+    ConPrintf("\n%s\n", error.c_str());
+    return false;
+  }
+  if (Port < 0 || Port >= kAsyncPorts) Port = 0;
+  return Async_OpenLine(Port, std::move(line), kLineRingEntries) != 0;
+}
+
+int StartUp(const ProgramArgs& args) {
+  AnsiPrint("40m");
+  ArgListAdr = args.program.c_str();
+  std::memset(ConfigNotes, 0, sizeof ConfigNotes);
+  for (auto& o : Optimize) o = OPTIMIZE{};
+  DiscardWaitingKeys();
+
+  if (!LoadCFGdata()) BuildCFGdata(ArgListAdr);
+  GetBbsData(args.data_file, ArgListAdr);
+  if (!EnsureDatabase())
+    return Fatal("\nInsufficient memory for the sector database.  Press any key to exit.\n");
+  if (args.under_way) GameUnderWay();
+
+  if (!AllocateScrollBuffer())
+    return Fatal("\nInsufficient memory for scroll back buffer.  Press any key to exit.\n");
+
+  HaltTurn = 0;
+  MaxCol = 5;
+  DisplayWidth = 15;
+  if (NumSectors > 1000) AdjacentWidth = 5;
+  std::srand(static_cast<unsigned>(GetClock().NowSeconds()));
+  Time = static_cast<int32_t>(GetClock().NowSeconds());
+  Command = '?';
+
+  if (AlertCount < 3) AlertText();
+  if (AlertCount < 6) AlertText2();
+  if (InstructionsOn) ShowInstructions();
+
+  Con().ClrScr();
+  if (!OpenSessionLine(args.line)) return Fatal("Press any key to exit.\n");
+  WakeTheBbs();
+  Con().GotoXY(1, kScreenRows);
+  return kGoOn;
+}
+
+int RunSession(const ProgramArgs& args) {
+  int status = StartUp(args);
+  if (status != kGoOn) return status;
+  MainLoop();
+  AnsiPrint("0m");
+  ConWrite("\nConnection to the BBS closed.\n");
+  Con().Flush();
+  ExitCode();
+}
+
+}  // namespace qv

@@ -1,0 +1,28 @@
+#pragma once
+// Start-up: buffers, configuration, data file, notices, the line.
+#include <string>
+
+#include "session/program_args.h"
+
+namespace qv {
+
+// Receive-ring entries of the line.
+inline constexpr uint16_t kLineRingEntries = 32000;
+
+// Runs start-up up to the main loop. Returns -1 to enter the loop, otherwise
+// the exit status of a start-up that cannot go on.
+int StartUp(const ProgramArgs& args);
+
+// Leaves an empty database of NumSectors sectors when none is loaded. False
+// when it cannot be allocated.
+bool EnsureDatabase();
+
+// Opens the line on Port: the address given, else the configured serial line.
+// False (the reason on the screen) when there is none.
+bool OpenSessionLine(const std::string& address);
+
+// Start-up, the loop, and the exit when the line closes. Returns the exit
+// status when the program ends without ExitCode.
+int RunSession(const ProgramArgs& args);
+
+}  // namespace qv

@@ -1,0 +1,165 @@
+// The slash-command line: reading the arguments, their defaults, the bottom line.
+#include "session/command_line.h"
+
+#include <cstring>
+#include <string>
+
+#include "database/sectors.h"
+#include "platform/headless_console.h"
+#include "session/game_state.h"
+#include "session/main_loop.h"
+#include "session/primitives.h"
+#include "support/fixture.h"
+
+namespace qvtest {
+namespace {
+
+using namespace qv;
+
+class CommandLineTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    MakeDatabase(1000);
+    line->KeepOpen(true);
+  }
+  // Types keys after a slash typed at the prompt.
+  void Type(const std::string& keys) {
+    console.PushKeys("/" + keys);
+    RunUntilIdle();
+  }
+};
+
+TEST_F(CommandLineTest, SectorArgumentsFollowTheDefaultingRules) {
+  struct Case {
+    const char* keys;
+    char command;
+    int16_t input, dest;
+  } cases[] = {
+      {"d", 'd', 100, 100},         // no number: here
+      {"23d", 'd', 100, 23},        // from here to 23
+      {"330,23d", 'd', 330, 23},    // from 330 to 23
+      {",23d", 'd', 100, 100},      // empty first number
+      {"23f", 'f', 100, 23},        //
+      {"23p", 'p', 23, 23},         //
+      {"0p", 'p', 100, 100},        // 0 typed is no number
+      {"p", 'p', 100, 100},         //
+      {"99999p", 'p', 1000, 1000},  // lowered to NumSectors
+      {"1234567890123456789012345678901234567890p", 'p', 1000, 1000},
+      {"5,99999d", 'd', 5, 1000},  //
+      {"2:3p", 'p', 23, 23},       // a colon among the digits is ignored
+      {"E", 'E', 0, 0},            // these pass 0, not the current sector
+      {"V", 'V', 0, 0},            //
+      {"I", 'I', 0, 0},            //
+      {"7E", 'E', 7, 7},           //
+      {"U", 'U', 55, 0},           // the mapper starts at MapRoot
+      {"12\b3w", 'w', 13, 13},     // backspace removes a digit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    CurrSector = 100;
+    MapRoot = 55;
+    Type(c.keys);
+    EXPECT_EQ(Command, c.command);
+    EXPECT_EQ(InputSector, c.input);
+    EXPECT_EQ(DestSector, c.dest);
+    EXPECT_EQ(line->sent(), "");
+  }
+}
+
+TEST_F(CommandLineTest, NoCurrentSectorFallsBackToTheFinishSector) {
+  CurrSector = 0;
+  FinishSector = 321;
+  Type("p");
+  EXPECT_EQ(CurrSector, 321);
+  EXPECT_EQ(InputSector, 321);
+}
+
+TEST_F(CommandLineTest, AdjacentListingContinuesFromTheLastSector) {
+  CurrSector = 100;
+  Type("40a");
+  EXPECT_EQ(InputSector, 40);
+  ContWarp = 1;  // the listing can be continued
+  Type("a");
+  EXPECT_EQ(InputSector, 40);
+  EXPECT_EQ(ContWarp, 1);
+  Type("41a");
+  EXPECT_EQ(ContWarp, 0);  // a new sector starts over
+  ContWarp = 0;
+  Type("a");
+  EXPECT_EQ(InputSector, 100);
+}
+
+TEST_F(CommandLineTest, CommandsThatReachTheBbsOrTheScreen) {
+  CurrSector = 100;
+  Type("/");
+  EXPECT_EQ(line->sent(), "\r");
+  console.ClearOutput();
+  Type("m");
+  EXPECT_NE(console.output().find("\n/? is now used to display the menu.\nThe commands are "
+                                  "documentated the command.txt file.\n\n"),
+            std::string::npos);
+}
+
+TEST_F(CommandLineTest, PlusAndMinusAdjustTheTradePercentage) {
+  Type("+");
+  EXPECT_EQ(Factor, 16);
+  Type("-");
+  Type("-");
+  EXPECT_EQ(Factor, 14);
+  EXPECT_NE(console.output().find("Trade percentage now set to 1.4 percent."), std::string::npos);
+}
+
+class CommandLineScreenTest : public CommandLineTest {
+ protected:
+  void SetUp() override {
+    CommandLineTest::SetUp();
+    SetConsole(&screen);
+  }
+  void Type(const std::string& keys) {
+    screen.PushKeys("/" + keys);
+    RunUntilIdle();
+  }
+  std::string Row(int r) { return screen.model().RowTrimmed(r); }
+  HeadlessConsole screen;
+};
+
+TEST_F(CommandLineScreenTest, CommandEndsWithTheSummaryAndTheCommandField) {
+  CurrSector = 100;
+  std::memcpy(Sectors[100].PortType, "SBS", 4);
+  std::strcpy(CurrProduct, "empty");
+  screen.GotoXY(1, 10);
+  Type("23p");
+  EXPECT_EQ(Row(10), "/23p");
+  EXPECT_EQ(Row(25), "Command:                                Current: 100 SBS     empty");
+  EXPECT_EQ(screen.WhereX(), 10);
+  EXPECT_EQ(screen.WhereY(), 25);
+}
+
+TEST_F(CommandLineScreenTest, FirstSectorSummaryWhenThereIsNoCurrentSector) {
+  Type("p");
+  EXPECT_EQ(Row(25).substr(40), "Sector: 1 une     unknown");
+}
+
+TEST_F(CommandLineScreenTest, SomeCommandsLeaveTheBottomLineAlone) {
+  for (const char* keys : {"e", "Q", "F", "E", "L", "k", "/"}) {
+    SCOPED_TRACE(keys);
+    screen.ClrScr();
+    screen.GotoXY(1, 5);
+    Type(keys);
+    EXPECT_EQ(Row(25), "");
+  }
+}
+
+TEST_F(CommandLineScreenTest, BackspaceOnAnEmptyLineErasesTheSlash) {
+  screen.GotoXY(1, 7);
+  screen.Write("prompt: ");
+  Type("\b");
+  EXPECT_EQ(Command, 1);
+  EXPECT_EQ(Row(7), "prompt:");
+  EXPECT_EQ(screen.WhereX(), 9);
+  EXPECT_EQ(Row(25), "");
+}
+
+}  // namespace
+}  // namespace qvtest

@@ -1,0 +1,268 @@
+// The main loop and the trigger scanner against a scripted game.
+#include "session/main_loop.h"
+
+#include <cstring>
+#include <string>
+
+#include "database/sectors.h"
+#include "session/game_state.h"
+#include "session/primitives.h"
+#include "session/scrollback.h"
+#include "session/triggers.h"
+#include "support/fixture.h"
+
+namespace qvtest {
+namespace {
+
+using namespace qv;
+
+class MainLoopTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    MakeDatabase(1000);
+    ASSERT_TRUE(AllocateScrollBuffer());
+  }
+  // The game prints text; the loop runs until nothing more comes.
+  bool Play(const std::string& text) {
+    line->Give(text);
+    return RunUntilIdle();
+  }
+};
+
+TEST_F(MainLoopTest, TriggerZeroNeedsItsExactOpening) {
+  struct Case {
+    const char* text;
+    int16_t sector;  // CurrSector afterwards
+  } cases[] = {
+      {"SSector  : 5 in uncharted space.\r\n", 0},              // the extra S breaks the match
+      {"xSector  : 5 in uncharted space.\r\n", 5},              // any other letter does not
+      {"Sector   : 5 in uncharted space.\r\n", 0},              // three blanks
+      {"Sector  \x1b[33m: \x1b[36m5\x1b[0m in space.\r\n", 5},  // colour is transparent
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ResetTriggerState();
+    CurrSector = 0;
+    line = InstallScriptedLine();
+    Play(c.text);
+    EXPECT_EQ(CurrSector, c.sector);
+  }
+}
+
+TEST_F(MainLoopTest, OverlappingComputerTriggersBothComplete) {
+  SendSlashOn = 1;
+  line->KeepOpen(true);
+  Play("<Computer activ");
+  EXPECT_EQ(SendSlashOn, 0);  // "Computer" at its 8th character
+  EXPECT_EQ(ComputerOn, 0);
+  line->KeepOpen(false);
+  Play("ated>\r\n");
+  EXPECT_EQ(ComputerOn, 1);  // "Computer activat" at its 16th
+}
+
+TEST_F(MainLoopTest, TriggerSplitOverReceiveStepsWithAKeyBetween) {
+  std::strcpy(CurrProduct, "Organics");
+  line->KeepOpen(true);
+  Play("Ferrengi ta");
+  console.PushKeys("a");
+  RunUntilIdle();
+  EXPECT_EQ(line->sent(), "a");
+  line->KeepOpen(false);
+  Play("ke all your cargo!\r\n");
+  EXPECT_STREQ(CurrProduct, "empty");
+}
+
+TEST_F(MainLoopTest, LaterTriggersSeeTheLastCharacterAnActionRead) {
+  // "Planet #" reads a number; the 'D' that ends it starts "DESTROYED the Star".
+  std::memcpy(Sectors[45].PortType, "SBS", 4);
+  Play("Planet #7DESTROYED the Starport in sector 45.\r\n");
+  EXPECT_EQ(OnPlanetNumber, 0);  // the read failed on the capital
+  EXPECT_STREQ(Sectors[45].PortType, "emt");
+}
+
+TEST_F(MainLoopTest, CharactersAnActionConsumesAreNotScanned) {
+  std::strcpy(CurrProduct, "Organics");
+  Play(
+      "Sector  : 9 in space.\r\nPorts   : X, Class 1 (BBS)\r\nFerrengi take all\r\n"
+      "Warps to Sector(s) :  10\r\n");
+  EXPECT_EQ(CurrSector, 9);
+  EXPECT_EQ(Sectora[9].WarpTo[0], 10);
+  EXPECT_STREQ(CurrProduct, "Organics");
+}
+
+TEST_F(MainLoopTest, CompletedTriggerResetsOnTheNextCharacterEvenNul) {
+  AutoLaunchOn = 1;
+  line->KeepOpen(true);
+  Play("Probe Destroyed!");
+  EXPECT_EQ(AutoLaunchOn, 0);
+  AutoLaunchOn = 1;
+  line->KeepOpen(false);
+  Play(std::string("\0", 1));
+  EXPECT_EQ(AutoLaunchOn, 1);  // the action ran once only
+  EXPECT_EQ(ScanIndex[29], 0);
+}
+
+TEST_F(MainLoopTest, SmallTriggerActions) {
+  struct Case {
+    const char* name;
+    const char* text;
+    void (*before)();
+    bool (*after)();
+    const char* sent;
+  } cases[] = {
+      {"holds sold", "How many holds of Fuel Ore do you want to sell [50]? ", [] {},
+       [] { return std::strcmp(CurrProduct, "empty") == 0; }, ""},
+      {"holds bought", "How many holds of Fuel Ore do you want to buy [20]? ", [] {},
+       [] { return std::strcmp(CurrProduct, "Fuel Ore") == 0; }, ""},
+      {"holds of equipment", "How many holds of Equipment do you want to buy [20]? ", [] {},
+       [] { return std::strcmp(CurrProduct, "Equipment") == 0; }, ""},
+      {"holds left", "How many holds of Organics do you want to leave ([30] on board) ? ", [] {},
+       [] { return std::strcmp(CurrProduct, "empty") == 0; }, ""},
+      {"long product word", "How many holds of Antimatterplasma do you want to buy? ", [] {},
+       [] { return std::strcmp(CurrProduct, "Antimatte") == 0; }, ""},
+      {"holo scan", "Select (H)olo Scan or (D)ensity Scan or (Q)uit? [D] ",
+       [] { ProcessedCount = 4, Sectors[3].Switch2 = ProcessedSw; },
+       [] { return HoloScanActiveOn == 1 && ProcessedCount == 0 && Sectors[3].Switch2 == 0; }, ""},
+      {"probe", "Ether Probe loaded in launch tube, 4 remaining.\r\n", [] {},
+       [] { return HoloScanActiveOn == 1; }, ""},
+      {"search date", "Input search date (MM/DD/YY) : ", [] {}, [] { return SendSlashOn == 1; },
+       ""},
+      {"blast off", "You blast off from the StarDock.\r\n", [] {}, [] { return true; }, "I"},
+      {"busted", "you suddenly remember the guards\r\n", [] { CurrSector = 12; },
+       [] { return (Sectors[12].Switch & BustedSw) != 0; }, ""},
+      {"busted nowhere", "you suddenly remember the guards\r\n", [] { CurrSector = 0; },
+       [] { return (Sectors[0].Switch & BustedSw) == 0; }, ""},
+      {"fighters destroyed", "You destroyed all the fighters.\r\n",
+       [] { PortReportOn = 1, CurrSector = 8, std::memcpy(Sectors[8].PortType, "BSB", 4); },
+       [] { return std::strcmp(Sectors[8].Percentage, "xxx") == 0; }, ""},
+      {"fighters destroyed, no port report", "You destroyed all the fighters.\r\n",
+       [] { CurrSector = 8, std::memcpy(Sectors[8].PortType, "BSB", 4); },
+       [] { return std::strcmp(Sectors[8].Percentage, "   ") == 0; }, ""},
+      {"colonists aboard", "The Colonists file aboard your ship.\r\n",
+       [] { std::strcpy(CurrProduct, "empty"); },
+       [] { return std::strcmp(CurrProduct, "Colonists") == 0; }, ""},
+      {"colonists do not replace cargo", "The Colonists file aboard your ship.\r\n",
+       [] { std::strcpy(CurrProduct, "Organics"); },
+       [] { return std::strcmp(CurrProduct, "Organics") == 0; }, ""},
+      {"colonists out", "Colonists jettisoned.\r\n", [] { std::strcpy(CurrProduct, "Colonists"); },
+       [] { return std::strcmp(CurrProduct, "empty") == 0; }, ""},
+      {"last time on skips to the turns",
+       "This is your last time on: 01/05/28 Ferrengi take all You have 250 turns this "
+       "Stardate.\r\n",
+       [] { std::strcpy(CurrProduct, "Organics"); },
+       [] { return std::strcmp(CurrProduct, "Organics") == 0; }, ""},
+      {"planet moved", "Planet is now in sector 456.\r\n", [] {}, [] { return CurrSector == 456; },
+       ""},
+      {"planet moved out of range", "Planet is now in sector 4560.\r\n", [] { CurrSector = 7; },
+       [] { return CurrSector == 7; }, ""},
+      {"stop manually", "Stop in this sector (Y,N) [N] ? ", [] {}, [] { return true; }, ""},
+      {"stop during go-to", "Stop in this sector (Y,N) [N] ? ", [] { AutoGoOn = 1; },
+       [] { return true; }, "Y"},
+      {"planet number", "Planet #3 in sector 234: Home Base\r\n", [] {},
+       [] { return OnPlanetNumber == 3; }, ""},
+      {"port destroyed", "The Ferrengi have DESTROYED the Starport in sector 456.\r\n",
+       [] {
+         std::memcpy(Sectors[456].PortType, "SSB", 4);
+         std::memcpy(Sectors[456].Percentage, "987", 4);
+       },
+       [] {
+         return std::strcmp(Sectors[456].PortType, "emt") == 0 &&
+                std::strcmp(Sectors[456].Percentage, "   ") == 0;
+       },
+       ""},
+      {"port destroyed, unreadable number",
+       "The Ferrengi have DESTROYED the Starport in sector 456!\r\n",
+       [] { std::memcpy(Sectors[456].PortType, "SSB", 4); },
+       [] { return std::strcmp(Sectors[456].PortType, "SSB") == 0; }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetAllState();
+    MakeDatabase(1000);
+    line = InstallScriptedLine();
+    c.before();
+    Play(c.text);
+    EXPECT_TRUE(c.after());
+    EXPECT_EQ(line->sent(), c.sent);
+  }
+}
+
+TEST_F(MainLoopTest, KeysGoToTheBbsExceptEscSlashAndScrollKeys) {
+  line->KeepOpen(true);
+  AutoGoOn = 1;
+  ScrollingOn = 1;
+  console.PushKeys("ab\r\x1b");
+  RunUntilIdle();
+  EXPECT_EQ(line->sent(), "ab\r");
+  EXPECT_EQ(AutoGoOn, 0);
+  EXPECT_EQ(ScrollingOn, 0);
+
+  line->ClearSent();
+  ScrollingOn = 1;
+  for (int scan :
+       {key::kF1, key::kF2, key::kHome, key::kUp, key::kPgUp, key::kEnd, key::kDown, key::kPgDn})
+    console.PushExtended(scan);
+  RunUntilIdle();
+  EXPECT_EQ(line->sent(), "");
+  EXPECT_EQ(ScrollingOn, 1);
+  console.PushExtended(key::kF3);
+  RunUntilIdle();
+  EXPECT_EQ(line->sent(), "=");  // F3's scan-code byte
+  EXPECT_EQ(ScrollingOn, 0);
+}
+
+TEST_F(MainLoopTest, SlashGoesToTheBbsWhileAMessageIsTyped) {
+  line->KeepOpen(true);
+  Play("Enter message :");
+  console.PushKeys("/");
+  RunUntilIdle();
+  EXPECT_EQ(line->sent(), "/");
+  Play("Transmission sent.\r\n");
+  line->ClearSent();
+  console.PushKeys("/+");
+  RunUntilIdle();
+  EXPECT_EQ(line->sent(), "");  // the command line took it
+  EXPECT_EQ(Factor, 16);
+}
+
+TEST_F(MainLoopTest, KeysWaitingWhenTheLineClosesAreStillHandled) {
+  line->Give("abc");
+  console.PushKeys("xy");
+  EXPECT_TRUE(RunUntilIdle());
+  EXPECT_EQ(line->sent(), "xy");
+  EXPECT_EQ(console.keys_left(), 0u);
+}
+
+TEST_F(MainLoopTest, ALineClosedInTheMiddleOfADisplayEndsTheReader) {
+  EXPECT_TRUE(Play("Sector  : 5 in spa"));
+  EXPECT_EQ(CurrSector, 5);
+  EXPECT_STREQ(Sectors[5].PortType, "emt");  // the port search ended as on ESC
+}
+
+TEST_F(MainLoopTest, IdleOpenLineReturnsWithoutClosing) {
+  line->KeepOpen(true);
+  EXPECT_FALSE(RunUntilIdle());
+  line->KeepOpen(false);
+  EXPECT_TRUE(RunUntilIdle());
+}
+
+TEST_F(MainLoopTest, HostileTextLeavesTheLoopResponsive) {
+  std::string junk;
+  for (int i = 0; i < 100000; ++i) junk += static_cast<char>(i * 7 % 256);
+  junk += "\x1b[" + std::string(3000, '1') + ";";
+  for (int i = 0; i < 300; ++i) junk += "2;";
+  junk += "m\r\nSector  : " + std::string(40, '9') + "\r\n";
+  junk += "Sector  : 5 in space.\r\nWarps to Sector(s) :  " + std::string(40, '7') + " - 6\r\n";
+  line->KeepOpen(true);
+  Play(junk);
+  console.PushKeys("k");
+  RunUntilIdle();
+  EXPECT_EQ(line->sent().back(), 'k');
+  EXPECT_EQ(CurrSector, 5);
+  EXPECT_EQ(Sectora[5].WarpTo[0], 6);
+  EXPECT_EQ(Sectora[5].WarpTo[1], 0);
+}
+
+}  // namespace
+}  // namespace qvtest
