@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "database/config.h"
 #include "database/sectors.h"
 #include "platform/clock.h"
 #include "platform/console.h"

@@ -8,7 +8,6 @@
 #include "session/operations.h"
 #include "session/primitives.h"
 #include "session/screen_output.h"
-#include "session/startup.h"
 
 namespace qv {
 
@@ -49,9 +48,9 @@ void ReadCommandLine() {
     InputSector = CurrSector;  // "/23d": from here to 23
   }
   if (first == 0 || InputSector == 0) {
-    switch (Command) {
-      case 'a':
-        if (ContWarp) InputSector = LastSector;
+    switch (Command == 'a' && ContWarp ? '&' : Command) {
+      case '&':  // "/a" continues the adjacent listing
+        InputSector = LastSector;
         break;
       case 'E':
       case 'V':
@@ -247,18 +246,6 @@ void CheckKey() {
     PrintCommandField();
   }
   AnsiPrint("0m");
-}
-
-void ZipBbsFile() {
-  SaveData();
-  FreeMapArray();
-  FreeDatabase();
-  GetBbsData(0, ArgListAdr);
-  EnsureDatabase();
-  Con().ClrScr();
-  ZipFileOn = 1;
-  ICmdSent = 0;
-  FinishSector = 0;
 }
 
 }  // namespace qv

@@ -41,8 +41,6 @@ void ResetSharedFlags() {
   ArgListAdr = "quorvane";
   std::memset(ConfigNotes, 0, sizeof ConfigNotes);
   Time = 0;
-  NumFound = 0;
-  AutoSaveOn = 1;
 }
 
 }  // namespace qv

@@ -62,9 +62,7 @@ inline int16_t InstructionsOn = 1;
 inline int16_t AdvancedOn = 0;
 inline const char* ArgListAdr = "quorvane";  // the program's own path (argv[0])
 inline char ConfigNotes[20][81] = {};
-inline int32_t Time = 0;        // seconds, set at start-up
-inline int16_t NumFound = 0;    // results of the last search
-inline int16_t AutoSaveOn = 1;  // save the data file every 20 new sectors (configuration)
+inline int32_t Time = 0;  // seconds, set at start-up
 
 void ResetSharedFlags();
 

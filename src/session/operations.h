@@ -82,8 +82,7 @@ void ShellDOS();                                                         // /D
 void MapUniverse(int16_t sector, const char* ArgList);                   // /U
 
 // Map and modem.
-void GraphStart();    // /G
-void FreeMapArray();  // the map's grid (data-file switch)
-void InitModem();     // opens the line; ends the program when it cannot
+void GraphStart();  // /G
+void InitModem();   // opens the line; ends the program when it cannot
 
 }  // namespace qv

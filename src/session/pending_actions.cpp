@@ -53,7 +53,6 @@ void OfflineFiles(int16_t) {}
 void ShellDOS() {}
 void MapUniverse(int16_t, const char*) {}
 void GraphStart() {}
-void FreeMapArray() {}
 void InitModem() {}
 
 }  // namespace qv

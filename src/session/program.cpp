@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "recognizers/program_exit.h"
 #include "session/program_args.h"
 #include "session/startup.h"
 
@@ -38,7 +39,12 @@ int ProgramMain(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   session_console = MakeConsole();
   SetConsole(session_console.get());
-  return RunSession(args);
+  ProgramEndCatcher catcher;
+  try {
+    return RunSession(args);
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
 }
 
 }  // namespace qv

@@ -7,6 +7,9 @@ namespace qv {
 
 inline constexpr int kColorClasses = 15;
 
+// Results of the last search (the searches count them).
+inline int16_t NumFound = 0;
+
 // Colour codes by colour class (SelectColor), for the text screen and the map.
 inline constexpr char PortColor[kColorClasses][7] = {"1;32m", "1;33m", "1;33m", "1;33m", "1;33m",
                                                      "1;33m", "1;33m", "1;33m", "1;33m", "1;34m",

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "database/config.h"
+#include "database/line_addresses.h"
 #include "database/sectors.h"
 #include "line/line.h"
 #include "platform/clock.h"
@@ -70,15 +72,12 @@ bool EnsureDatabase() {
   return true;
 }
 
-bool OpenSessionLine(const std::string& address) {
-  if (address.empty()) {
-    InitModem();
-    if (Port >= 0 && Port < kAsyncPorts && Async[Port].line) return true;
-    ConWrite("\nNo line to the BBS is configured.  Start with --line ADDRESS.\n");
-    return false;
-  }
+bool OpenSessionLine() {
+  InitModem();
+  if (Port >= 0 && Port < kAsyncPorts && Async[Port].line) return true;
+  std::string address = ChosenLineAddress();
   std::string error;
-  std::unique_ptr<Line> line = OpenLine(address, 0, &error);
+  std::unique_ptr<Line> line = OpenLine(address, Baud, &error);
   if (!line) {
     ConPrintf("\n%s\n", error.c_str());
     return false;
@@ -90,6 +89,7 @@ bool OpenSessionLine(const std::string& address) {
 int StartUp(const ProgramArgs& args) {
   AnsiPrint("40m");
   ArgListAdr = args.program.c_str();
+  LineOverride = args.line;
   std::memset(ConfigNotes, 0, sizeof ConfigNotes);
   for (auto& o : Optimize) o = OPTIMIZE{};
   DiscardWaitingKeys();
@@ -116,7 +116,7 @@ int StartUp(const ProgramArgs& args) {
   if (InstructionsOn) ShowInstructions();
 
   Con().ClrScr();
-  if (!OpenSessionLine(args.line)) return Fatal("Press any key to exit.\n");
+  if (!OpenSessionLine()) return Fatal("Press any key to exit.\n");
   WakeTheBbs();
   Con().GotoXY(1, kScreenRows);
   return kGoOn;

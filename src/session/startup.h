@@ -17,9 +17,10 @@ int StartUp(const ProgramArgs& args);
 // when it cannot be allocated.
 bool EnsureDatabase();
 
-// Opens the line on Port: the address given, else the configured serial line.
-// False (the reason on the screen) when there is none.
-bool OpenSessionLine(const std::string& address);
+// Opens the line on Port: the serial set-up's, else the address of the
+// command line, of the data file or of the configured port. False, with the
+// reason on the screen, when it cannot be opened.
+bool OpenSessionLine();
 
 // Start-up, the loop, and the exit when the line closes. Returns the exit
 // status when the program ends without ExitCode.

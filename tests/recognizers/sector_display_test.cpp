@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "database/config.h"
 #include "database/sectors.h"
 #include "platform/headless_console.h"
 #include "session/game_state.h"
 #include "session/main_loop.h"
 #include "session/primitives.h"
+#include "session/triggers.h"
 #include "support/fixture.h"
 
 namespace qvtest {
@@ -63,7 +65,11 @@ class SectorDisplayTest : public SessionTest {
     MakeDatabase(5000);
     SetConsole(&screen);
   }
+  // The game prints text on a fresh line that closes after it, so that a
+  // reader still waiting at the end gives up.
   void Play(const std::string& text) {
+    ResetTriggerState();
+    line = InstallScriptedLine();
     line->Give(text);
     RunUntilIdle();
   }
@@ -202,7 +208,9 @@ TEST_F(SectorDisplayTest, PortClasses) {
          "\r\nWarps to Sector(s) :  (45) - 456 - 822\r\n");
     EXPECT_EQ(Type(40), c.type);
     EXPECT_EQ(Warps(40), (std::vector<int16_t>{45, 456, 822}));
-    if (std::strcmp(c.type, "emt") == 0) EXPECT_STREQ(Sectors[40].Percentage, "   ");
+    if (std::strcmp(c.type, "emt") == 0) {
+      EXPECT_STREQ(Sectors[40].Percentage, "   ");
+    }
   }
 }
 
@@ -295,7 +303,9 @@ TEST_F(SectorDisplayTest, AnnotationsUnderTheOwnSector) {
       EXPECT_EQ(text.find("port is"), std::string::npos);
       EXPECT_EQ(text.find("Empty holds"), std::string::npos);
     }
-    if (!c.lines.empty()) EXPECT_LT(text.find(c.lines.back()), text.find("Warps to"));
+    if (!c.lines.empty()) {
+      EXPECT_LT(text.find(c.lines.back()), text.find("Warps to"));
+    }
   }
 }
 

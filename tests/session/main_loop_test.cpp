@@ -181,6 +181,7 @@ TEST_F(MainLoopTest, SmallTriggerActions) {
     ResetAllState();
     MakeDatabase(1000);
     line = InstallScriptedLine();
+    line->KeepOpen(true);
     c.before();
     Play(c.text);
     EXPECT_TRUE(c.after());
@@ -228,10 +229,10 @@ TEST_F(MainLoopTest, SlashGoesToTheBbsWhileAMessageIsTyped) {
 
 TEST_F(MainLoopTest, KeysWaitingWhenTheLineClosesAreStillHandled) {
   line->Give("abc");
-  console.PushKeys("xy");
+  console.PushKeys("xy/+");
   EXPECT_TRUE(RunUntilIdle());
-  EXPECT_EQ(line->sent(), "xy");
   EXPECT_EQ(console.keys_left(), 0u);
+  EXPECT_EQ(Factor, 16);
 }
 
 TEST_F(MainLoopTest, ALineClosedInTheMiddleOfADisplayEndsTheReader) {
