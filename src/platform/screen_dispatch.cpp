@@ -71,10 +71,8 @@ void CtlHt(ScreenModel& s, const ScreenSequence&) {
 }
 const Function ctl_ht(Kind::kControl, 0x09, CtlHt);
 
-// LF: to column 1 of the next row, scrolling at row 25. The DOS program wrote
-// everything through text-mode standard output, which turns each LF into CR LF.
+// LF: one row down in the same column, scrolling at row 25.
 void CtlLf(ScreenModel& s, const ScreenSequence&) {
-  s.frame().CarriageReturn();
   s.frame().LineFeed();
 }
 const Function ctl_lf(Kind::kControl, 0x0A, CtlLf);

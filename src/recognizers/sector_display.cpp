@@ -1,6 +1,7 @@
 #include "recognizers/sector_display.h"
 
 #include <cstring>
+#include <string>
 
 #include "database/config.h"
 #include "database/sectors.h"
@@ -45,10 +46,15 @@ void Put3(char* field, const char* value) {
   std::memcpy(field, value, 4);
 }
 
-// Moves to column col of the cursor's row, kept on the screen.
-void GotoColumn(int col) {
-  if (col > kScreenCols) col = kScreenCols;
-  Con().GotoXY(col, Con().WhereY());
+// Prints in colour at column col of the cursor's row, then puts the cursor
+// back where the game's text left it.
+void PrintAtColumn(int col, const char* color, const std::string& text) {
+  int x = Con().WhereX(), y = Con().WhereY();
+  Con().GotoXY(col > kScreenCols ? kScreenCols : col, y);
+  AnsiPrint(color);
+  ConWrite(text);
+  AnsiPrint("0m");
+  Con().GotoXY(x, y);
 }
 
 // A display that belongs to a holo scan or a probe's path: only that it was seen.
@@ -77,14 +83,6 @@ void AddLanePoint(int16_t n, int16_t k) {
   UpdateLanesOn = 1;
 }
 
-// The old game shows no class letters: print them after the class number.
-void PrintClassLetters(int x, int16_t k) {
-  GotoColumn(x + 4);
-  AnsiPrint("1;33m");
-  ConWrite(PortClass[k]);
-  AnsiPrint("0m");
-}
-
 enum class PortLine { kFound, kNone, kUnread, kCutOff };
 
 PortLine ReadPortLine(int16_t n) {
@@ -108,7 +106,8 @@ PortLine ReadPortLine(int16_t n) {
     if (TWVersion >= 200) WaitFor(")");
     if (k == 9) WaitFor(")");
     if (k < 0 || k > kClass9) return PortLine::kUnread;
-    if (TWVersion == 103 && k >= 1 && k <= 8) PrintClassLetters(x, k);
+    // The old game shows no class letters: print them after the number.
+    if (TWVersion == 103 && k >= 1 && k <= 8) PrintAtColumn(x + 4, "1;33m", PortClass[k]);
     Put3(s.PortType, PortClass[k]);
     AddLanePoint(n, k);
     return PortLine::kFound;
@@ -198,10 +197,7 @@ void ReadWarpList(int16_t n) {
     if (ModemData == ')' && !ListGoesOnAfterParenthesis()) break;
   } while (ModemData != '\r');
   if (TWVersion == 103 && UnexploredCount > 0) {
-    GotoColumn(x + 7);
-    AnsiPrint("0;31m");
-    ConPrintf("(%d unexplored)", UnexploredCount);
-    AnsiPrint("0m");
+    PrintAtColumn(x + 7, "0;31m", "(" + std::to_string(UnexploredCount) + " unexplored)");
   }
 }
 

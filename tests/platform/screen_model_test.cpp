@@ -157,7 +157,7 @@ TEST(ScreenModel, CursorAndEraseSequences) {
        5, 3, "ABCDEFGHIJ"},
       {"restore without save is home", "\x1b[u", 1, 1, "ABCDEFGHIJ"},
       {"CR", "\r", 1, 3, "ABCDEFGHIJ"},
-      {"LF is a new line, as in text-mode output", "\n", 1, 4, "ABCDEFGHIJ"},
+      {"LF keeps column", "\n", 5, 4, "ABCDEFGHIJ"},
       {"BS", "\b\b", 3, 3, "ABCDEFGHIJ"},
       {"BS stops at 1", "\r\b", 1, 3, "ABCDEFGHIJ"},
       {"TAB", "\t", 9, 3, "ABCDEFGHIJ"},
@@ -222,7 +222,7 @@ TEST(ScreenModel, ErasingUsesThePenAndScrollingBringsBlankRows) {
   EXPECT_EQ(m.RowTrimmed(24), "top?");
   EXPECT_EQ(m.AttrAt(1, 1), Colour(7, 4)) << "row 2 moved up";
   EXPECT_EQ(m.AttrAt(1, 25), Colour(7, 0)) << "new row in the pen's colours";
-  EXPECT_EQ(m.CursorCol(), 1);
+  EXPECT_EQ(m.CursorCol(), 5);
 }
 
 TEST(ScreenModel, WrapAndScrollAtTheLastCell) {
