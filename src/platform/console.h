@@ -55,6 +55,12 @@ class Console {
   // Descriptor that becomes readable when a key may be waiting, or -1. Never
   // readable-but-ignored: callers poll() it only after KeyPressed() said no.
   virtual int InputFd() const { return -1; }
+
+  // Hands the terminal to another program (the command shell, a program that
+  // replaces this one) in its ordinary modes, showing the screen's text up to
+  // the cursor; Resume takes it back and draws the whole screen again.
+  virtual void Suspend() {}
+  virtual void Resume() {}
 };
 
 // The console in use. Until SetConsole installs one, a headless console.

@@ -136,8 +136,10 @@ bool TerminalConsole::Start(const TerminalOptions& options) {
     restore.reset_len = 0;
     for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) AppendCap(cap);
     restore.armed = 1;
+    handle_signals_ = true;
     InstallSignalHandlers();
   }
+  out_ = options.out;
   static bool registered = false;
   if (!registered) registered = std::atexit(CloseAtExit) == 0;
   Flush();
@@ -172,6 +174,27 @@ void TerminalConsole::Close() {
   input_fd_ = -1;
 }
 
+void TerminalConsole::Suspend() {
+  if (!open_ || suspended_) return;
+  Flush();
+  restore.armed = 0;
+  endwin();
+  suspended_ = true;
+  std::string text;
+  for (int r = 1; r <= model_.CursorRow(); ++r) text += Cp437ToUtf8(model_.RowTrimmed(r)) + "\n";
+  std::fwrite(text.data(), 1, text.size(), out_);
+  std::fflush(out_);
+}
+
+void TerminalConsole::Resume() {
+  if (!open_ || !suspended_) return;
+  suspended_ = false;
+  reset_prog_mode();
+  clearok(stdscr, TRUE);
+  restore.armed = handle_signals_ ? 1 : 0;
+  Redraw();
+}
+
 void TerminalConsole::DrawCell(int col, int row, const Cell& cell) {
   CellStyle style = StyleFor(cell.attr, colour_mode_);
   attr_t attrs = A_NORMAL;
@@ -191,7 +214,7 @@ void TerminalConsole::DrawCell(int col, int row, const Cell& cell) {
 
 // Draws every cell that differs from what the terminal shows, then the cursor.
 void TerminalConsole::Flush() {
-  if (!open_) return;
+  if (!open_ || suspended_) return;
   const ScreenFrame& f = model_.frame();
   int rows = std::min(LINES, ScreenFrame::kRows), cols = std::min(COLS, ScreenFrame::kCols);
   for (int r = 0; r < rows; ++r) {
@@ -232,7 +255,7 @@ void TerminalConsole::RestoreScreen(const ScreenImage& image) {
 }
 
 void TerminalConsole::ReadKeys(bool blocking) {
-  if (!open_ || input_fd_ < 0) return;
+  if (!open_ || suspended_ || input_fd_ < 0) return;
   timeout(blocking ? -1 : 0);
   for (;;) {
     wint_t ch = 0;

@@ -46,6 +46,8 @@ class TerminalConsole : public Console {
   bool KeyPressed() override;
   int ReadKey() override;
   int InputFd() const override { return input_fd_; }
+  void Suspend() override;
+  void Resume() override;
 
   // Gives the terminal back (also done by the destructor and at exit).
   void Close();
@@ -70,6 +72,9 @@ class TerminalConsole : public Console {
   ColourMode colour_mode_ = ColourMode::kNone;
   bool utf8_ = true;
   bool open_ = false;
+  bool suspended_ = false;
+  bool handle_signals_ = false;
+  std::FILE* out_ = nullptr;
   int input_fd_ = -1;
   std::deque<int> keys_;
   struct Screen;  // the ncurses SCREEN

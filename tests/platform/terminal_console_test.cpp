@@ -153,6 +153,29 @@ TEST_F(PtyTerminal, SmallTerminalShowsTheTopLeftAndResizeRedraws) {
   EXPECT_NE(out.find("top left"), std::string::npos);
 }
 
+// The shell gets a terminal in its ordinary modes and the screen's text;
+// afterwards the whole screen is drawn again.
+TEST_F(PtyTerminal, SuspendAndResumeForAnotherProgram) {
+  Open(80, 25);
+  con_->Write("\x1b[1;33mType EXIT to return...\r\n");
+  con_->Suspend();
+  termios t{};
+  ASSERT_EQ(tcgetattr(slave_, &t), 0);
+  EXPECT_TRUE(t.c_lflag & ICANON);
+  EXPECT_TRUE(t.c_lflag & ECHO);
+  std::string out = Drain();
+  EXPECT_NE(out.rfind("Type EXIT to return..."), std::string::npos);
+  con_->Write("later");
+  con_->Flush();
+  EXPECT_EQ(Drain().find("later"), std::string::npos) << "nothing drawn while suspended";
+  con_->Resume();
+  ASSERT_EQ(tcgetattr(slave_, &t), 0);
+  EXPECT_FALSE(t.c_lflag & ICANON);
+  out = Drain();
+  EXPECT_NE(out.find("Type EXIT to return..."), std::string::npos);
+  EXPECT_NE(out.find("later"), std::string::npos);
+}
+
 TEST_F(PtyTerminal, ClosedTerminalGivesEsc) {
   Open(80, 25);
   close(master_);
