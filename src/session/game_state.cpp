@@ -9,7 +9,8 @@ void ResetGameState() {
   std::strcpy(CurrProduct, "unknown");
   CurrHolds = ProbeOn = TransWarpOn = HoloScanOn = DensityScanOn = 0;
   TWVersion = 200;
-  RunDay = SendEnterValue = 0;
+  RunDay = 0;
+  SendEnterValue = 200;
   QuitChar = 'Q';
   ComputerOn = HoloScanActiveOn = ProcessedCount = 0;
   AutoGoOn = AutoExploreOn = AutoLaunchOn = 0;

@@ -70,6 +70,7 @@ void KnownSectors();                   // /K /k
 void KnownPorts();                     // /r
 void LaunchEprobe(int16_t sector);     // /E
 void QuashMines(int16_t sector);       // /Q
+int16_t StealPhase(int16_t sector);    // the steal step that follows a sell/steal sale
 
 // Settings and utilities.
 void RunTimeOptions();  // /o
@@ -80,6 +81,9 @@ void EditNotes(char* Notes, const char* Heading, int16_t NumNoteLines);  // /b /
 void OfflineFiles(int16_t sector);                                       // /V
 void ShellDOS();                                                         // /D
 void MapUniverse(int16_t sector, const char* ArgList);                   // /U
+
+// Sound.
+void Bugle();  // the next bugle call, when calls are on
 
 // Map and modem.
 void GraphStart();  // /G

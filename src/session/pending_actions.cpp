@@ -33,7 +33,6 @@ void AutoExploreTime() {}
 void AttackFightersTime() {}
 void GoToCommand(int16_t) {}
 void DeployFighter() {}
-void AutoTrade(int16_t) {}
 void AutoSteal(int16_t) {}
 void AutoRob() {}
 void BuyHeist(int16_t) {}
@@ -45,6 +44,9 @@ void KnownSectors() {}
 void KnownPorts() {}
 void LaunchEprobe(int16_t) {}
 void QuashMines(int16_t) {}
+int16_t StealPhase(int16_t) {
+  return 0;
+}
 void DisplayMenu() {}
 void AlertText() {}
 void AlertText2() {}
@@ -52,6 +54,7 @@ void EditNotes(char*, const char*, int16_t) {}
 void OfflineFiles(int16_t) {}
 void ShellDOS() {}
 void MapUniverse(int16_t, const char*) {}
+void Bugle() {}
 void GraphStart() {}
 void InitModem() {}
 

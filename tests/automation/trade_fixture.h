@@ -1,6 +1,7 @@
 #pragma once
 // Fixture of the trading tests: the session fixture plus the trading state.
 #include "automation/haggle.h"
+#include "automation/trade.h"
 #include "support/fixture.h"
 
 namespace qvtest {
@@ -9,6 +10,7 @@ namespace qvtest {
 inline void ResetTradeTestState() {
   ResetAllState();
   qv::ResetHaggleState();
+  qv::ResetTradeState();
 }
 
 class TradeTest : public SessionTest {
@@ -16,10 +18,12 @@ class TradeTest : public SessionTest {
   void SetUp() override {
     SessionTest::SetUp();
     qv::ResetHaggleState();
+    qv::ResetTradeState();
   }
   void TearDown() override {
     SessionTest::TearDown();
     qv::ResetHaggleState();
+    qv::ResetTradeState();
   }
   // A new scripted line (a drained one has closed).
   void NewLine() { line = InstallScriptedLine(); }

@@ -1,0 +1,56 @@
+#pragma once
+// Trading at ports: moving to a sector with the answers to the game's move
+// questions, one port dialogue, and the two-port trading cycle (/t, /T).
+#include <cstdint>
+
+#include "session/primitives.h"
+
+namespace qv {
+
+// Per-product values of the port dialogue and the planet operations.
+struct PRODUCT {
+  char Name[10];
+  int16_t Percent;
+  int16_t Population;
+  int16_t OptimizePop;
+  uint16_t Quantity;
+};
+
+inline PRODUCT Product[3] = {
+    {"Fuel Ore", 0, 0, 0, 0}, {"Organics", 0, 0, 0, 0}, {"Equipment", 0, 0, 0, 0}};
+
+inline int16_t NotConsumatedSector = 0;  // port where the last cycle's trade failed
+inline int16_t TransWarpingOn = 0;       // this cycle moves by TransWarp
+inline int16_t FuelToBuy = 0;            // Fuel Ore to buy at the next port selling it
+inline int16_t TripleToBuy = 0;          // a second product to buy back
+inline int16_t TripleIndex = 0;          // its product index (0 Fuel Ore .. 2 Equipment)
+inline int32_t TempLong = 0;
+inline int16_t CurrTurn = 0;            // turns left, as the game last reported
+inline char OldHolds[10] = "";          // longest lot-size text of the sell/steal cycle
+inline char OldProduct[10] = "";        // CurrProduct at the start of the dialogue
+inline int32_t PrevBoughtFor = 0;       // BoughtFor kept across a side sale
+
+inline constexpr int16_t kMovePromptCount = 10;
+inline constexpr TextSlot MovePrompts[kMovePromptCount] = {
+    "TransWarp drive?", "gage the Autopilot", "Choose your action", "Shutting down",
+    "Option? (A,",      "Stop in this",       "Avoid this sector",  "any turns left",
+    "enough turns left", "Command"};
+inline constexpr TextSlot TransWarpConfirm[3] = {"shall we engage?", "this jump blind?",
+                                                 "make the jump."};
+inline constexpr TextSlot PortRequest[3] = {"turn deducted,", "any turns left.",
+                                            "There is no port"};
+inline constexpr TextSlot ProductList[3] = {"Fuel Ore", "Organics", "Equipment"};
+
+// Types a sector number at the command prompt: the digits, then Enter when
+// the number is below SendEnterValue or shorter than three digits.
+void TypeSector(int16_t sector);
+// Moves to sector answering the game's questions on the way. 1 when the
+// command prompt came back (or on ESC), 0 when the move failed.
+int16_t MoveToSector(int16_t sector, int16_t UseTWD);
+// One port dialogue at sector (the player is there, at the command prompt):
+// the commerce report, the sale, the purchase. 1 when it ended in a trade.
+int16_t MakeTrade(int16_t sector);
+
+void ResetTradeState();
+
+}  // namespace qv
