@@ -10,7 +10,9 @@ namespace qv {
 
 namespace {
 
-bool TradeCommand() { return Command == 't' || Command == 'T'; }
+bool TradeCommand() {
+  return Command == 't' || Command == 'T';
+}
 
 // The TransWarp question when the drive may be used. Returns -1 to go on
 // matching, otherwise the move's result.

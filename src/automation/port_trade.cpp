@@ -23,15 +23,25 @@ enum { kWantToSell = 1, kYouCanBuy = 2, kWantToBuy = 3 };
 constexpr TextSlot kSaleQuestions[4] = {"Fuel Ore", "Organics", "Equipment", "Command"};
 constexpr int16_t kSaleCommand = 4;
 
-bool Empty(const char* product) { return std::strcmp(product, "empty") == 0; }
+bool Empty(const char* product) {
+  return std::strcmp(product, "empty") == 0;
+}
 const char* ClassOf(int16_t sector) {
   return IsSector(sector) && static_cast<size_t>(sector) < Sectors.size() ? Sectors[sector].PortType
-                                                                           : "";
+                                                                          : "";
 }
-bool ClassIs(int16_t sector, const char* code) { return std::strcmp(ClassOf(sector), code) == 0; }
-bool Sells(int16_t sector, int product) { return ClassOf(sector)[product] == 'S'; }
-bool Buys(int16_t sector, int product) { return ClassOf(sector)[product] == 'B'; }
-bool SellStealCommand() { return Command == 's' || Command == 'S'; }
+bool ClassIs(int16_t sector, const char* code) {
+  return std::strcmp(ClassOf(sector), code) == 0;
+}
+bool Sells(int16_t sector, int product) {
+  return ClassOf(sector)[product] == 'S';
+}
+bool Buys(int16_t sector, int product) {
+  return ClassOf(sector)[product] == 'B';
+}
+bool SellStealCommand() {
+  return Command == 's' || Command == 'S';
+}
 
 // The classes of a and b are the two codes, in either order.
 bool ClassPair(int16_t a, int16_t b, const char* x, const char* y) {
@@ -65,20 +75,28 @@ bool ReadLot(int32_t* amount) {
   return true;
 }
 
-void Decline() { SendString("0!"); }
+void Decline() {
+  SendString("0!");
+}
 
 // What comes next among the port's purchase questions.
 enum Next : int16_t { kEscNext = 0, kQuestion = 1, kPrompt = 2 };
 constexpr TextSlot kPurchaseOrPrompt[2] = {"want to buy", "Command"};
-Next NextPurchaseQuestion() { return static_cast<Next>(LookForMany(2, kPurchaseOrPrompt)); }
+Next NextPurchaseQuestion() {
+  return static_cast<Next>(LookForMany(2, kPurchaseOrPrompt));
+}
 
 // Declines every purchase question until the command prompt; false on ESC.
 bool DeclineRemaining() {
   for (;;) {
     switch (NextPurchaseQuestion()) {
-      case kQuestion: Decline(); break;
-      case kPrompt: return true;
-      default: return false;
+      case kQuestion:
+        Decline();
+        break;
+      case kPrompt:
+        return true;
+      default:
+        return false;
     }
   }
 }
@@ -111,11 +129,13 @@ enum class Step { kNext, kDone, kFail };
 // Step 5.2: the question about the carried product.
 Step SellCarried(int16_t sector) {
   switch (LookForMany(3, kQuestionEnds)) {
-    case kWantToSell: break;
+    case kWantToSell:
+      break;
     case kWantToBuy:  // the port only sells it: nothing to sell here
       Decline();
       return Step::kNext;
-    default: return Step::kFail;
+    default:
+      return Step::kFail;
   }
   int32_t lot;
   if (!ReadLot(&lot)) return Step::kFail;
@@ -129,11 +149,13 @@ Step SellCarried(int16_t sector) {
 // Step 5.3: a second product sold as well between the ports of a triple pair.
 Step SellSide(int16_t sector, int product) {
   switch (LookForMany(3, kQuestionEnds)) {
-    case kWantToSell: break;
+    case kWantToSell:
+      break;
     case kWantToBuy:
       Decline();
       return Step::kNext;
-    default: return Step::kFail;
+    default:
+      return Step::kFail;
   }
   int32_t lot;
   if (!ReadLot(&lot)) return Step::kFail;
@@ -263,9 +285,12 @@ int16_t MakeTrade(int16_t sector) {
   if (ClassIs(sector, "BBB")) return 1;
   // 8. What to buy.
   switch (ChoosePurchase(sector)) {
-    case kEscNext: return 0;
-    case kPrompt: return SuccessOn ? SuccessOn : sale_only;
-    case kQuestion: break;
+    case kEscNext:
+      return 0;
+    case kPrompt:
+      return SuccessOn ? SuccessOn : sale_only;
+    case kQuestion:
+      break;
   }
   // 9. The partner would buy nothing back.
   if (other != sector && ClassIs(other, "SSS")) return DeclineRemaining() ? 1 : 0;
@@ -273,9 +298,12 @@ int16_t MakeTrade(int16_t sector) {
   static constexpr TextSlot kHoldsOrPrompt[2] = {"How many holds of", "Command"};
   for (;;) {
     switch (LookForMany(2, kHoldsOrPrompt)) {
-      case 1: break;
-      case 2: return SuccessOn ? SuccessOn : sale_only;  // 11. nothing more to buy
-      default: return 0;
+      case 1:
+        break;
+      case 2:
+        return SuccessOn ? SuccessOn : sale_only;  // 11. nothing more to buy
+      default:
+        return 0;
     }
     char word[MaxInputLine];
     if (!GetString(word)) return 0;

@@ -25,16 +25,18 @@ inline int16_t FuelToBuy = 0;            // Fuel Ore to buy at the next port sel
 inline int16_t TripleToBuy = 0;          // a second product to buy back
 inline int16_t TripleIndex = 0;          // its product index (0 Fuel Ore .. 2 Equipment)
 inline int32_t TempLong = 0;
-inline int16_t CurrTurn = 0;            // turns left, as the game last reported
-inline char OldHolds[10] = "";          // longest lot-size text of the sell/steal cycle
-inline char OldProduct[10] = "";        // CurrProduct at the start of the dialogue
-inline int32_t PrevBoughtFor = 0;       // BoughtFor kept across a side sale
+inline int16_t CurrTurn = 0;       // turns left, as the game last reported
+inline char OldHolds[10] = "";     // longest lot-size text of the sell/steal cycle
+inline char OldProduct[10] = "";   // CurrProduct at the start of the dialogue
+inline int32_t PrevBoughtFor = 0;  // BoughtFor kept across a side sale
 
 inline constexpr int16_t kMovePromptCount = 10;
 inline constexpr TextSlot MovePrompts[kMovePromptCount] = {
-    "TransWarp drive?", "gage the Autopilot", "Choose your action", "Shutting down",
-    "Option? (A,",      "Stop in this",       "Avoid this sector",  "any turns left",
-    "enough turns left", "Command"};
+    "TransWarp drive?",   "gage the Autopilot",
+    "Choose your action", "Shutting down",
+    "Option? (A,",        "Stop in this",
+    "Avoid this sector",  "any turns left",
+    "enough turns left",  "Command"};
 inline constexpr TextSlot TransWarpConfirm[3] = {"shall we engage?", "this jump blind?",
                                                  "make the jump."};
 inline constexpr TextSlot PortRequest[3] = {"turn deducted,", "any turns left.",

@@ -18,9 +18,9 @@ TEST_F(MoveTest, SectorNumbersGetEnterWhenShortOrBelowTheThreshold) {
     int16_t sector, send_enter_value;
     const char* sent;
   } cases[] = {
-      {45, 200, "45\r"},   {5, 200, "5\r"},     {150, 200, "150\r"}, {199, 200, "199\r"},
-      {200, 200, "200"},   {250, 200, "250"},   {250, 600, "250\r"}, {599, 600, "599\r"},
-      {600, 600, "600"},   {812, 600, "812"},   {1234, 200, "1234"}, {99, 0, "99\r"},
+      {45, 200, "45\r"}, {5, 200, "5\r"},   {150, 200, "150\r"}, {199, 200, "199\r"},
+      {200, 200, "200"}, {250, 200, "250"}, {250, 600, "250\r"}, {599, 600, "599\r"},
+      {600, 600, "600"}, {812, 600, "812"}, {1234, 200, "1234"}, {99, 0, "99\r"},
   };
   for (const auto& c : cases) {
     NewLine();
@@ -30,7 +30,9 @@ TEST_F(MoveTest, SectorNumbersGetEnterWhenShortOrBelowTheThreshold) {
   }
 }
 
-TEST_F(MoveTest, StartsWithTheThresholdOf200) { EXPECT_EQ(qv::SendEnterValue, 200); }
+TEST_F(MoveTest, StartsWithTheThresholdOf200) {
+  EXPECT_EQ(qv::SendEnterValue, 200);
+}
 
 // The game's side of one move, the keys expected, and the result.
 struct MoveCase {
@@ -56,23 +58,31 @@ TEST_F(MoveTest, AnswersEveryMovePrompt) {
         {"N", warp + kPrompt}},
        "456EN",
        1},
-      {"TransWarp not used", 't', 0, "\r\nDo you want to use the TransWarp drive? ",
-       {{"\r", warp + kPrompt}}, "456\r", 1},
+      {"TransWarp not used",
+       't',
+       0,
+       "\r\nDo you want to use the TransWarp drive? ",
+       {{"\r", warp + kPrompt}},
+       "456\r",
+       1},
       {"TransWarp engaged",
        't',
        1,
        "\r\nDo you want to use the TransWarp drive? ",
-       {{"Y", "\r\nTransWarp Locked on Sector 456 is 2 hops away.\r\nAll Systems Ready, shall we "
-              "engage? "},
+       {{"Y",
+         "\r\nTransWarp Locked on Sector 456 is 2 hops away.\r\nAll Systems Ready, shall we "
+         "engage? "},
         {"Y ", warp + kPrompt}},
-       "456Y" "Y ",
+       "456Y"
+       "Y ",
        1},
       {"TransWarp to another destination declined",
        't',
        1,
        "\r\nDo you want to use the TransWarp drive? ",
-       {{"Y", "\r\nTransWarp Locked on Sector 457 is 2 hops away.\r\nAll Systems Ready, shall we "
-              "engage? "},
+       {{"Y",
+         "\r\nTransWarp Locked on Sector 457 is 2 hops away.\r\nAll Systems Ready, shall we "
+         "engage? "},
         {"N", kPrompt}},
        "456YN",
        0},
@@ -80,8 +90,9 @@ TEST_F(MoveTest, AnswersEveryMovePrompt) {
        't',
        1,
        "\r\nDo you want to use the TransWarp drive? ",
-       {{"Y", "\r\nTransWarp Locked on Sector 456 is 2 hops away.\r\nDo you want to make this "
-              "jump blind? "},
+       {{"Y",
+         "\r\nTransWarp Locked on Sector 456 is 2 hops away.\r\nDo you want to make this "
+         "jump blind? "},
         {"N", kPrompt}},
        "456YN",
        0},
@@ -89,17 +100,33 @@ TEST_F(MoveTest, AnswersEveryMovePrompt) {
        't',
        1,
        "\r\nDo you want to use the TransWarp drive? ",
-       {{"Y", "\r\nTransWarp Locked on Sector 456 is 9 hops away.\r\nYou do not have enough Fuel "
-              "Ore to make the jump.\r\n"}},
+       {{"Y",
+         "\r\nTransWarp Locked on Sector 456 is 9 hops away.\r\nYou do not have enough Fuel "
+         "Ore to make the jump.\r\n"}},
        "456Y",
        0},
-      {"fighters", 'g', 0, "\r\nOption? (A,D,I,P,Q,R,S,?) : ", {{"A10\r", warp + kPrompt}},
-       "456A10\r", 1},
-      {"avoided sector", 't', 0, "\r\nAvoid this sector in the future? (Y/N) ",
-       {{"\r", warp + kPrompt}}, "456\r", 1},
+      {"fighters",
+       'g',
+       0,
+       "\r\nOption? (A,D,I,P,Q,R,S,?) : ",
+       {{"A10\r", warp + kPrompt}},
+       "456A10\r",
+       1},
+      {"avoided sector",
+       't',
+       0,
+       "\r\nAvoid this sector in the future? (Y/N) ",
+       {{"\r", warp + kPrompt}},
+       "456\r",
+       1},
       {"interdiction while trading", 't', 0, "\r\nChoose your action (A,R,S,?) ", {}, "456", 0},
-      {"interdiction while trading, upper case", 'T', 0, "\r\nChoose your action (A,R,S,?) ", {},
-       "456", 0},
+      {"interdiction while trading, upper case",
+       'T',
+       0,
+       "\r\nChoose your action (A,R,S,?) ",
+       {},
+       "456",
+       0},
       {"interdiction otherwise",
        'g',
        0,
@@ -107,8 +134,13 @@ TEST_F(MoveTest, AnswersEveryMovePrompt) {
        {{"S", "\r\nYou escape." + std::string(kPrompt)}, {"456", warp + kPrompt}},
        "456S456",
        1},
-      {"shutting down while trading", 't', 0,
-       "\r\nShutting down engines.\r\nChoose your action (A,R,S,?) ", {}, "456", 0},
+      {"shutting down while trading",
+       't',
+       0,
+       "\r\nShutting down engines.\r\nChoose your action (A,R,S,?) ",
+       {},
+       "456",
+       0},
       {"shutting down otherwise",
        'g',
        0,
@@ -137,8 +169,9 @@ TEST_F(MoveTest, AnswersEveryMovePrompt) {
 TEST_F(MoveTest, EngagedTransWarpPlansFuelAndTheHop) {
   qv::FuelToBuy = 1;
   line->When("456", "\r\nDo you want to use the TransWarp drive? ");
-  line->When("Y", "\r\nTransWarp Locked on Sector 456 is 2 hops away.\r\nAll Systems Ready, "
-                  "shall we engage? ");
+  line->When("Y",
+             "\r\nTransWarp Locked on Sector 456 is 2 hops away.\r\nAll Systems Ready, "
+             "shall we engage? ");
   line->When("Y ", std::string("\r\nWarping.") + kPrompt);
   ASSERT_EQ(qv::MoveToSector(456, 1), 1);
   EXPECT_EQ(qv::FuelToBuy, 7);
@@ -148,8 +181,9 @@ TEST_F(MoveTest, EngagedTransWarpPlansFuelAndTheHop) {
 TEST_F(MoveTest, FailedTransWarpJumpClearsTheCommand) {
   qv::Command = 't';
   line->When("456", "\r\nDo you want to use the TransWarp drive? ");
-  line->When("Y", "\r\nTransWarp Locked on Sector 456 is 9 hops away.\r\nYou do not have enough "
-                  "Fuel Ore to make the jump.\r\n");
+  line->When("Y",
+             "\r\nTransWarp Locked on Sector 456 is 9 hops away.\r\nYou do not have enough "
+             "Fuel Ore to make the jump.\r\n");
   EXPECT_EQ(qv::MoveToSector(456, 1), 0);
   EXPECT_EQ(qv::Command, 0);
 }
