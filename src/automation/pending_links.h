@@ -1,16 +1,14 @@
 #pragma once
-// Stand-ins for what other subsystems provide but main does not have yet: the
-// data file's saving level and the sector summary on the bottom line.
+// Stand-in for the sector summary on the bottom line until the session's
+// screen output is on main; it forwards to the navigation's stand-in.
 #include <cstdint>
 
 namespace qv::tradepending {
 
-inline int16_t SaveBbsOtherOn = 0;  // saving level of the sector records, 0..3
 void PrintSector(int16_t n);
 
 }  // namespace qv::tradepending
 
 namespace qv {
 using tradepending::PrintSector;
-using tradepending::SaveBbsOtherOn;
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include "automation/haggle.h"
 #include "automation/pending_links.h"
 #include "automation/trade.h"
+#include "database/datafile.h"
 #include "database/sectors.h"
 #include "session/game_state.h"
 #include "session/operations.h"
@@ -331,7 +332,6 @@ void ResetTradeState() {
   CurrTurn = 0;
   OldHolds[0] = OldProduct[0] = '\0';
   PrevBoughtFor = 0;
-  SaveBbsOtherOn = 0;
 }
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include "automation/haggle.h"
 #include "automation/pending_links.h"
 #include "automation/trade.h"
+#include "database/datafile.h"
 #include "database/sectors.h"
 #include "port_script.h"
 #include "session/game_state.h"
