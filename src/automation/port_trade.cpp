@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "automation/haggle.h"
-#include "automation/pending_links.h"
 #include "automation/trade.h"
 #include "database/datafile.h"
 #include "database/sectors.h"

@@ -1,11 +1,11 @@
 #include "automation/haggle.h"
-#include "automation/pending_links.h"
 #include "automation/trade.h"
 #include "database/sectors.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "session/game_state.h"
 #include "session/operations.h"
+#include "session/screen_output.h"
 #include "settings/run_options.h"
 
 namespace qv {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "automation/haggle.h"
-#include "automation/pending_links.h"
 #include "automation/trade.h"
 #include "database/datafile.h"
 #include "database/sectors.h"
