@@ -1,10 +1,15 @@
 #include "navigation/trading_pairs.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "database/sectors.h"
+#include "navigation/search_engine.h"
 #include "navigation/search_state.h"
+#include "platform/console.h"
 #include "session/game_state.h"
+#include "session/primitives.h"
 #include "settings/run_options.h"
 
 namespace qv {
@@ -122,6 +127,26 @@ const char* KindPattern(int16_t p, int16_t s) {
   }
 }
 
+// The subcommand prompt's lines, in the table's order.
+constexpr const char* kKindLines[16] = {
+    " x - Standard trading pairs",
+    " w - TransWarp trading pairs:    Any",
+    " W - TransWarp trading pairs:    SBS - SSB",
+    " f - TransWarp with fighters:    Any",
+    " F - TransWarp with fighters:    SBS - SSB",
+    " t - Triple trading pairs:       Any",
+    " T - Triple trading pairs:       BBS - SSB",
+    " e - Equipment/Fuel Ore pairs:   BxS - SxB",
+    " E - Equipment/Organics pairs:   xBS - xSB",
+    " o - Fuel Ore/Organics pairs:    BSx - SBx",
+    " b - Class 8 and class 1-7:      BBB - xxx",
+    " B - Class 8 and class 7:        BBB - SSS",
+    " s - Class 7 and class 2,3,4,8:  SSS - xxB",
+    " q - Equipment Sell/Steal pairs: xxB - xxB",
+    " r - Organics Sell/Steal pairs:  xBx - xBx",
+    " u - Fuel Ore Sell/Steal pairs:  Bxx - Bxx",
+};
+
 }  // namespace
 
 bool IsSpecializedKind(char key) {
@@ -153,6 +178,35 @@ int16_t CrossTradeX(int16_t depth, int16_t s) {
   if (pattern == nullptr) return 0;
   if (SubCommand == 'x') return 1;  // the product test applied the filter itself
   return TestPercent(p, s, pattern);
+}
+
+void SpecializedPrompt(int16_t start) {
+  Con().ClrScr();
+  Con().GotoXY(1, 1);
+  AnsiPrint("1;32m");
+  ConWrite("Enter subcommand as t, E, 1w, etc. where a leading number is the \n");
+  ConWrite("number of intervening sectors between nonadjacent trading pairs. ");
+  AnsiPrint("1;35m");
+  ConWrite("\nThe subcommands are:\n");
+  AnsiPrint("1;36m");
+  for (const char* line : kKindLines) {
+    ConWrite(line);
+    ConWrite("\n");
+  }
+  do {
+    Con().GotoXY(1, 22);
+    AnsiPrint("1;33m");
+    ConWrite("\nEnter subcommand of specialized trading pairs to display. ");
+    AnsiPrint("0m");
+    Con().ClrEol();
+    GetInputNumber(&SubCommand);
+    // A partner farther back than the deepest level is never found.
+    long hops = std::strlen(InputLine) > 2 ? kListSectors : std::atol(InputLine);
+    Depth = static_cast<int16_t>(std::min<long>(hops + 1, kListSectors));
+  } while (!IsSpecializedKind(SubCommand) && SubCommand != key::kEsc);
+  if (SubCommand == key::kEsc) return;
+  Command = 'X';
+  PreRecursive(start);
 }
 
 }  // namespace qv

@@ -18,9 +18,6 @@ void ScrollEnd() {}
 void ArrowDown() {}
 void PageDown() {}
 void PreExploreRecursive(int16_t) {}
-void Isolated(int16_t) {}
-void DeeplyIsolated(int16_t) {}
-void SpecializedPrompt(int16_t) {}
 void AdjacentSectors(int16_t, int16_t) {}
 void SearchNotations() {}
 void Notations(int16_t) {}
