@@ -1,0 +1,9 @@
+#!/bin/sh
+# Plays the game's part for one sector: the holds question, a sector display
+# and the command prompt, then hangs up.
+printf 'Welcome to the test game.\r\n'
+printf 'How many holds of Fuel Ore do you want to sell [50]? 50\r\n'
+printf '\r\nSector  : 42 in uncharted space.\r\n'
+printf 'Ports   : Nova Depot, Class 5 (SBS)\r\n'
+printf 'Warps to Sector(s) :  (7) - 99 - 1001\r\n'
+printf '\r\nCommand [TL=00:00:00]:[42] (?=Help)? : '

@@ -1,0 +1,135 @@
+// The real program against a scripted game on an exec: line, with standard
+// input not a terminal: what the player sees, and the data file it leaves.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "database/config.h"
+#include "database/datafile.h"
+#include "database/sectors.h"
+#include "support/fixture.h"
+
+namespace qvtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+  int status = -1;
+  std::string output;
+};
+
+// Runs the program in dir with the given arguments and standard input text.
+ProgramRun RunProgram(const fs::path& dir, const std::string& args, const std::string& input) {
+  std::ofstream(dir / "input.txt") << input;
+  std::string cmd = "cd '" + dir.string() + "' && timeout 30 '" + QV_BINARY_DIR + "/quorvane' " +
+                    args + " <input.txt >output.txt 2>&1";
+  ProgramRun run;
+  int rc = std::system(cmd.c_str());
+  run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  std::ifstream out(dir / "output.txt", std::ios::binary);
+  std::stringstream ss;
+  ss << out.rdbuf();
+  run.output = ss.str();
+  return run;
+}
+
+class SpineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qv-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    if (!std::getenv("QV_KEEP")) fs::remove_all(dir);
+  }
+
+  // A configuration with one data file and no start-up menu.
+  void WriteConfig() {
+    qv::ConfigValues v;
+    v.InstructionsOn = 0;
+    v.AnsiOn = 1;
+    v.FileNames[0] = "GAME1.QVN";
+    std::ofstream(dir / "QUORVANE.CFG", std::ios::binary) << qv::FormatConfig(v);
+  }
+  // An empty 1000-sector data file, or (save false) the file read back.
+  bool DataFile(bool save) {
+    fs::path here = fs::current_path();
+    fs::current_path(dir);
+    ResetAllState();
+    std::snprintf(qv::PathName, sizeof qv::PathName, "./GAME1.QVN");
+    bool ok;
+    if (save) {
+      qv::NumSectors = 1000;
+      ok = qv::AllocateArrays();
+      qv::InitDatabaseRecords();
+      ok = ok && qv::SaveData() == 1;
+    } else {
+      ok = qv::LoadData() == 1;
+    }
+    fs::current_path(here);
+    return ok;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(SpineTest, HelpAndVersion) {
+  ProgramRun help = RunProgram(dir, "--help", "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("--line ADDRESS"), std::string::npos);
+  ProgramRun version = RunProgram(dir, "--version", "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, std::string("quorvane ") + QV_VERSION + "\n");
+  ProgramRun bad = RunProgram(dir, "--line", "");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.output.find("--line needs an address"), std::string::npos);
+}
+
+TEST_F(SpineTest, SectorDisplayFromAnExecLine) {
+  WriteConfig();
+  ASSERT_TRUE(DataFile(true));
+  std::string game = std::string(QV_SOURCE_DIR) + "/tests/e2e/data/sector_game.sh";
+  ProgramRun run = RunProgram(dir, "1 --line 'exec:sh " + game + "'", "");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const std::string& seen = run.output;
+  for (const char* text :
+       {"Welcome to the test game.", "Sector  : 42 in uncharted space.",
+        "Ports   : Nova Depot, Class 5 (SBS)", "Empty holds and this port is selling product.",
+        "Warps to Sector(s) :  (7) - 99 - 1001",
+        "Command [TL=00:00:00]:[42] (?=Help)? :", "Connection to the BBS closed."}) {
+    EXPECT_NE(seen.find(text), std::string::npos) << text << "\n" << seen;
+  }
+  // The note stands under the port line, before the warps.
+  EXPECT_LT(seen.find("Ports   : Nova"), seen.find("Empty holds"));
+  EXPECT_LT(seen.find("Empty holds"), seen.find("Warps to"));
+  EXPECT_EQ(seen.find("\x1b"), std::string::npos) << "no raw escape reaches the player";
+
+  // The exit saved what the display taught.
+  ASSERT_TRUE(DataFile(false));
+  EXPECT_STREQ(qv::Sectors[42].PortType, "SBS");
+  EXPECT_TRUE(qv::Sectors[42].Switch & qv::ExploredSw);
+  EXPECT_EQ(qv::Sectora[42].WarpTo[0], 7);
+  EXPECT_EQ(qv::Sectora[42].WarpTo[1], 99);
+  EXPECT_EQ(qv::Sectora[42].WarpTo[2], 0);
+  ResetAllState();
+}
+
+TEST_F(SpineTest, LineThatCannotBeOpened) {
+  WriteConfig();
+  ASSERT_TRUE(DataFile(true));
+  ProgramRun run = RunProgram(dir, "1 --line tcp://127.0.0.1:1", "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("127.0.0.1:1"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace qvtest
