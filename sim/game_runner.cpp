@@ -8,6 +8,8 @@
 
 #include "sim/console.h"
 #include "sim/session.h"
+#include "sim/state_file.h"
+#include "sim/telnet.h"
 #include "sim/terminal.h"
 
 namespace qv::sim {
@@ -29,6 +31,21 @@ void InstallSignals() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+bool Save(const Options& options, const Game& game) {
+  if (options.state_file.empty()) return true;
+  std::string error;
+  if (SaveStateFile(options.state_file, game.state(), &error)) return true;
+  std::fprintf(stderr, "twgame: %s\n", error.c_str());
+  return false;
+}
+
+void Play(Game& game, Terminal& term, const Options& options) {
+  Console console(term);
+  Session session(game, console, options.session);
+  session.Run();
+  term.Flush();
+}
+
 }  // namespace
 
 int RunGame(const Options& options) {
@@ -39,13 +56,37 @@ int RunGame(const Options& options) {
   } else {
     clock = std::make_unique<SystemGameClock>();
   }
-  Game game(NewGame(options.setup, clock->Now()), *clock);
-  StdioTerminal term(STDIN_FILENO, STDOUT_FILENO);
-  Console console(term);
-  Session session(game, console, options.session);
-  session.Run();
-  term.Flush();
-  return 0;
+  std::optional<GameState> state;
+  if (!options.state_file.empty()) {
+    std::string error;
+    state = LoadStateFile(options.state_file, &error);
+    if (!state && !error.empty()) {
+      std::fprintf(stderr, "twgame: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  if (!state) state = NewGame(options.setup, clock->Now());
+  Game game(std::move(*state), *clock);
+  if (!Save(options, game)) return 1;
+
+  if (options.listen.empty()) {
+    StdioTerminal term(STDIN_FILENO, STDOUT_FILENO);
+    Play(game, term, options);
+    return Save(options, game) ? 0 : 1;
+  }
+  std::string error;
+  bool ok = ServeTelnet(
+      options.listen, options.once,
+      [&](Terminal& term) {
+        Play(game, term, options);
+        Save(options, game);
+      },
+      &error);
+  if (!ok) {
+    std::fprintf(stderr, "twgame: %s\n", error.c_str());
+    return 1;
+  }
+  return Save(options, game) ? 0 : 1;
 }
 
 }  // namespace qv::sim

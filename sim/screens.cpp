@@ -146,8 +146,8 @@ std::string SectorDisplay(const SectorView& v, const Style& st) {
 // ---- ship information ----------------------------------------------------
 
 std::string RankTitle(int32_t experience, int alignment) {
-  static const int32_t kSteps[] = {0,   10,  20,  35,   50,   80,   120,  170,  230,  300,  400,
-                                   550, 700, 900, 1200, 1600, 2100, 2800, 3600, 4600, 6000, 8000};
+  static const int32_t kSteps[] = {0,   8,   16,  28,   40,   60,   90,   130,  180,  250,  330,
+                                   450, 600, 800, 1050, 1350, 1700, 2200, 2800, 3600, 4600, 6000};
   static const char* kGood[] = {
       "Private",         "Private 1st Class", "Lance Corporal",        "Corporal",
       "Sergeant",        "Staff Sergeant",    "Gunnery Sergeant",      "1st Sergeant",
