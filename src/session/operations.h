@@ -67,6 +67,7 @@ void LevelPopulation();                // /L
 void PurchaseShields(int16_t sector);  // /P
 void Hauling(int16_t sector);          // /h
 void KnownSectors();                   // /K /k
+void Interrogate(int16_t mode);        // the computer's sector examination
 void KnownPorts();                     // /r
 void LaunchEprobe(int16_t sector);     // /E
 void QuashMines(int16_t sector);       // /Q

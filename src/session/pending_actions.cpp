@@ -4,10 +4,6 @@
 
 namespace qv {
 
-void InfoFcn() {}
-void CommandFcn() {}
-void ShortestFcn() {}
-void AvoidedFcn() {}
 void DeployedFcn() {}
 void SaveScroll() {}
 void RestoreScroll() {}
@@ -38,6 +34,7 @@ void LevelPopulation() {}
 void PurchaseShields(int16_t) {}
 void Hauling(int16_t) {}
 void KnownSectors() {}
+void Interrogate(int16_t) {}
 void KnownPorts() {}
 void LaunchEprobe(int16_t) {}
 void QuashMines(int16_t) {}

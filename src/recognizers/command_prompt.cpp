@@ -1,0 +1,127 @@
+// CommandFcn: every "Command " prompt. The first one runs the opening
+// dialogue; later ones finish scans and probe launches.
+#include <cstring>
+
+#include "database/datafile.h"
+#include "database/sectors.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "recognizers/prompts.h"
+#include "session/game_state.h"
+#include "session/operations.h"
+#include "session/primitives.h"
+
+namespace qv {
+
+namespace {
+
+// The lane ends from the database: the first three class 0 ports, the class 9 port.
+void RebuildLaneList() {
+  int next_zero = 0;
+  for (int16_t n = 1; n <= NumSectors; ++n) {
+    if (std::strcmp(Sectors[n].PortType, "000") == 0 && next_zero < 3) {
+      if (LaneList[next_zero] != n) {
+        LaneList[next_zero] = n;
+        UpdateLanesOn = 1;
+      }
+      ++next_zero;
+    } else if (std::strcmp(Sectors[n].PortType, "999") == 0 && LaneList[3] != n) {
+      LaneList[3] = n;
+      UpdateLanesOn = 1;
+    }
+  }
+}
+
+int16_t BustedCount() {
+  int16_t count = 0;
+  for (int16_t n = 1; n <= NumSectors; ++n)
+    if (Sectors[n].Switch & BustedSw) ++count;
+  return count;
+}
+
+// "V": the version and the game day. A game that is not 1.03 is known by
+// "running" coming first; that word is then gone, so the day follows " for".
+void ReadVersion() {
+  SendString("V");
+  WaitFor("Ver#");
+  if (LookFor("1.03", "running")) {
+    TWVersion = 103;
+    if (WaitFor("running for")) GetNumber(&RunDay);
+  } else {
+    TWVersion = 200;
+    if (WaitFor(" for")) GetNumber(&RunDay);
+  }
+}
+
+void ReportBusted(int16_t busted) {
+  Con().ClrScr();
+  AnsiPrint("1;32m");
+  if (RunDay % 14 != 0) {
+    ConPrintf("\n\nThere are %d 'busted at' port(s) waiting %d more day(s) to clear infractions.\n",
+              busted, 14 - RunDay % 14);
+    return;
+  }
+  for (int16_t n = 1; n <= NumSectors; ++n) Sectors[n].Switch &= static_cast<uint8_t>(~BustedSw);
+  ConWrite("\n\nAll ports have been cleared of busted infractions.\n");
+}
+
+void OpeningDialogue() {
+  AnsiPrint("0m");
+  if (ACmdSent == 0) {
+    SendString("CA");
+    SendStringFast(AMessage);
+    SendString("!YQ");
+  }
+  ++ACmdSent;
+  SendString("G");
+  // A game with no fighters out may print only this sentence, without the list.
+  if (LookFor("Deployed  Fighter", "No fighters deployed")) DeployedFcn();
+  RebuildLaneList();
+  UpdateLanes();
+  int16_t busted = BustedCount();
+  ReadVersion();
+  if (WaitFor("(?=Help)") && busted != 0) ReportBusted(busted);
+  if (!ZipFileOn) SendString("I");
+  ICmdSent = 1;
+}
+
+// The one-second window in which ESC stops the probe launching.
+void ContinueLaunching() {
+  AnsiPrint("1;37m");
+  ConWrite("\n\nPress ESC now to halt lauching of E-probes\n\n");
+  AnsiPrint("0m");
+  Delay(1000);
+  if (Con().KeyPressed() && WaitKey() == 27) {
+    AutoLaunchOn = 0;
+    return;
+  }
+  while (Con().KeyPressed()) WaitKey();
+  WaitFor("?=Help)");
+  LaunchEprobe(InputSector);
+}
+
+void LaterPrompt() {
+  if (HoloScanActiveOn) HoloScanActiveOn = 0;
+  if (ProcessedCount > 0) {
+    SendString("C");
+    Interrogate(0);
+    SendString("Q");
+    WaitFor("Command");
+  }
+  if (AutoLaunchOn) ContinueLaunching();
+}
+
+}  // namespace
+
+void CommandFcn() {
+  if (ICmdSent == 0)
+    OpeningDialogue();
+  else
+    LaterPrompt();
+  if (TWVersion == 200) {
+    SendEnterValue = 600;
+    QuitChar = 'Q';
+  }
+}
+
+}  // namespace qv
