@@ -64,6 +64,7 @@ class SectorDisplayTest : public SessionTest {
     SessionTest::SetUp();
     MakeDatabase(5000);
     SetConsole(&screen);
+    ICmdSent = 1;  // a game under way: the captures hold no opening dialogue
   }
   // The game prints text on a fresh line that closes after it, so that a
   // reader still waiting at the end gives up.
