@@ -76,6 +76,7 @@ void ReceiveStep() {
 
 bool InputWaiting() {
   if (Con().KeyPressed()) return true;
+  if (Port < 0 || Port >= kAsyncPorts) return false;
   if (Async[Port].Buffer_Used == 0) Async_Pump(Port);
   return Async[Port].Buffer_Used > 0;
 }

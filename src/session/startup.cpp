@@ -1,5 +1,7 @@
 #include "session/startup.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -31,7 +33,10 @@ int Fatal(const char* message) {
   return 1;
 }
 
+// Keys typed before the program was ready. Keys from a file or a pipe are a
+// script for the run and are kept.
 void DiscardWaitingKeys() {
+  if (!isatty(STDIN_FILENO)) return;
   while (Con().KeyPressed()) Con().ReadKey();
 }
 

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "database/config.h"
 #include "database/datafile.h"
@@ -98,14 +100,16 @@ TEST_F(SpineTest, SectorDisplayFromAnExecLine) {
   WriteConfig();
   ASSERT_TRUE(DataFile(true));
   std::string game = std::string(QV_SOURCE_DIR) + "/tests/e2e/data/sector_game.sh";
-  ProgramRun run = RunProgram(dir, "1 --line 'exec:sh " + game + "'", "");
+  // Keys from a file are a script: a slash command before the game's text.
+  ProgramRun run = RunProgram(dir, "1 --line 'exec:sh " + game + "'", "/+");
   EXPECT_EQ(run.status, 0) << run.output;
   const std::string& seen = run.output;
   for (const char* text :
        {"Welcome to the test game.", "Sector  : 42 in uncharted space.",
         "Ports   : Nova Depot, Class 5 (SBS)", "Empty holds and this port is selling product.",
-        "Warps to Sector(s) :  (7) - 99 - 1001",
-        "Command [TL=00:00:00]:[42] (?=Help)? :", "Connection to the BBS closed."}) {
+        "Warps to Sector(s) :  (7) - 99 - 1001", "Command [TL=00:00:00]:[42] (?=Help)? :",
+        "Connection to the BBS closed.", "Trade percentage now set to 1.6 percent.",
+        "Command:                                Sector: 1 une     unknown"}) {
     EXPECT_NE(seen.find(text), std::string::npos) << text << "\n" << seen;
   }
   // The note stands under the port line, before the warps.
@@ -115,6 +119,13 @@ TEST_F(SpineTest, SectorDisplayFromAnExecLine) {
 
   // The exit saved what the display taught.
   ASSERT_TRUE(DataFile(false));
+  std::ifstream cfg(dir / "QUORVANE.CFG", std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(cfg)),
+                             std::istreambuf_iterator<char>());
+  qv::ConfigValues saved;
+  std::string problem;
+  ASSERT_TRUE(qv::ParseConfig(bytes, &saved, &problem)) << problem;
+  EXPECT_EQ(saved.Factor, 16);
   EXPECT_STREQ(qv::Sectors[42].PortType, "SBS");
   EXPECT_TRUE(qv::Sectors[42].Switch & qv::ExploredSw);
   EXPECT_EQ(qv::Sectora[42].WarpTo[0], 7);

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Plays the game's part for one sector: the holds question, a sector display
 # and the command prompt, then hangs up.
-printf 'Welcome to the test game.\r\n'
+printf '\r\nWelcome to the test game.\r\n'
 printf 'How many holds of Fuel Ore do you want to sell [50]? 50\r\n'
 printf '\r\nSector  : 42 in uncharted space.\r\n'
 printf 'Ports   : Nova Depot, Class 5 (SBS)\r\n'
