@@ -5,14 +5,6 @@
 namespace qv {
 
 void DeployedFcn() {}
-void SaveScroll() {}
-void RestoreScroll() {}
-void ScrollHome() {}
-void ArrowUp() {}
-void PageUp() {}
-void ScrollEnd() {}
-void ArrowDown() {}
-void PageDown() {}
 void PreExploreRecursive(int16_t) {}
 void AdjacentSectors(int16_t, int16_t) {}
 void SearchNotations() {}

@@ -34,6 +34,7 @@ void ResetScrollbackState() {
   ScrollIndex = 0;
   ScrollBuffer.clear();
   ScrollingOn = 0;
+  Pointer = 0;
 }
 
 }  // namespace qv

@@ -11,6 +11,9 @@ inline uint16_t ScrollLength = 64000;
 inline uint16_t ScrollIndex = 0;
 inline std::vector<uint8_t> ScrollBuffer;  // ScrollLength + 1 bytes, 0xFF = never written
 inline int16_t ScrollingOn = 0;
+inline uint16_t Pointer = 0;        // the view position while scrolling
+inline char ScrollLine[1025] = {};  // the line being rebuilt for the view
+inline constexpr const char* kScrollFileName = "scroll.txt";
 
 // Allocates ScrollLength + 1 bytes of 0xFF. False when memory runs out.
 bool AllocateScrollBuffer();
@@ -19,6 +22,11 @@ bool AllocateScrollBuffer();
 void ScrollStore(char c);
 
 void ResetScrollbackState();
+
+// The view (PageUp, ArrowUp, PageDown, ArrowDown, ScrollHome, ScrollEnd and
+// the scroll file SaveScroll/RestoreScroll are in operations.h): redraws the
+// screen from the stored lines after position p.
+void FillScreen(uint16_t p);
 
 // The capture file. Its path for CaptureOn 2: the data file's path with
 // everything from the first '.' after the first character replaced by ".CAP".
