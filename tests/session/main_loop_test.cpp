@@ -1,4 +1,5 @@
 // The main loop and the trigger scanner against a scripted game.
+#include <cstdio>
 #include "session/main_loop.h"
 
 #include <cstring>
@@ -205,8 +206,10 @@ TEST_F(MainLoopTest, KeysGoToTheBbsExceptEscSlashAndScrollKeys) {
        {key::kF1, key::kF2, key::kHome, key::kUp, key::kPgUp, key::kEnd, key::kDown, key::kPgDn})
     console.PushExtended(scan);
   RunUntilIdle();
+  std::remove("scroll.txt");  // written by F1
   EXPECT_EQ(line->sent(), "");
-  EXPECT_EQ(ScrollingOn, 1);
+  EXPECT_EQ(ScrollingOn, 0);  // End left the view; Down and PgDn do nothing outside it
+  ScrollingOn = 1;
   console.PushExtended(key::kF3);
   RunUntilIdle();
   EXPECT_EQ(line->sent(), "=");  // F3's scan-code byte
