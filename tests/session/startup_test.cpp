@@ -1,0 +1,134 @@
+// Start-up through the loop to the exit, in a scratch directory with a
+// configuration file and a data file, against a scripted game on port 0.
+#include "session/startup.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "database/config.h"
+#include "database/datafile.h"
+#include "database/sectors.h"
+#include "recognizers/program_exit.h"
+#include "serial/async.h"
+#include "session/game_state.h"
+#include "session/primitives.h"
+#include "settings/run_options.h"
+#include "support/fixture.h"
+
+namespace qvtest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qv;
+
+// The port owns its line and the exit releases it: this one forwards to a
+// script that the test keeps.
+class BorrowedLine : public Line {
+ public:
+  explicit BorrowedLine(ScriptedLine* script) : script_(script) {}
+  int Fd() const override { return -1; }
+  long Read(uint8_t* buf, size_t size) override { return script_->Read(buf, size); }
+  bool Write(const uint8_t* buf, size_t size) override { return script_->Write(buf, size); }
+
+ private:
+  ScriptedLine* script_;
+};
+
+class StartUpTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    char tmpl[] = "/tmp/qv-startup-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    home = fs::current_path();
+    fs::current_path(dir);
+    ConfigValues v;
+    v.InstructionsOn = 0;
+    v.Port = 0;
+    v.FileNames[0] = "GAME1.QVN";
+    std::ofstream("QUORVANE.CFG", std::ios::binary) << FormatConfig(v);
+    // A data file whose previous run ended in sector 77.
+    std::snprintf(PathName, sizeof PathName, "./GAME1.QVN");
+    MakeDatabase(1000);
+    CurrSector = 77;
+    ASSERT_EQ(SaveData(), 1);
+    ResetAllState();
+    line = &script;
+    Async_OpenLine(0, std::make_unique<BorrowedLine>(&script), 4000);
+    console.ClearOutput();
+  }
+  void TearDown() override {
+    fs::current_path(home);
+    fs::remove_all(dir);
+    SessionTest::TearDown();
+  }
+  // The whole run; the exit status.
+  int Run(ProgramArgs args) {
+    args.data_file = 1;
+    ProgramEndCatcher catcher;
+    try {
+      return RunSession(args);
+    } catch (const ProgramEnd& end) {
+      return end.status;
+    }
+  }
+  fs::path dir, home;
+  ScriptedLine script;
+};
+
+TEST_F(StartUpTest, WakesTheBbsAndLeavesWhenTheLineCloses) {
+  line->When("\r", "xFerrengi take all\r\n");
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(line->sent(), "\r");
+  EXPECT_STREQ(CurrProduct, "empty");
+  EXPECT_NE(console.output().find("Connection to the BBS closed."), std::string::npos);
+  EXPECT_EQ(Command, '?');
+  EXPECT_EQ(MaxCol, 5);
+  EXPECT_EQ(DisplayWidth, 15);
+  EXPECT_EQ(HaltTurn, 0);
+  EXPECT_EQ(ICmdSent, 0);
+  EXPECT_EQ(FinishSector, 77);
+}
+
+TEST_F(StartUpTest, TextAlreadyWaitingIsShownButItsFirstCharacterNotScanned) {
+  line->Give("Ferrengi take all\r\n");
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(line->sent(), "");  // no carriage return needed
+  EXPECT_STREQ(CurrProduct, "unknown");
+  EXPECT_NE(console.output().find("Ferrengi take all"), std::string::npos);
+}
+
+TEST_F(StartUpTest, GameUnderWayStartsInTheFinishSector) {
+  ProgramArgs args;
+  args.under_way = true;
+  line->Give("\r\n");
+  EXPECT_EQ(Run(args), 0);
+  EXPECT_EQ(ICmdSent, 1);
+  EXPECT_EQ(CurrSector, 77);
+  EXPECT_EQ(FinishSector, 0);
+}
+
+TEST_F(StartUpTest, ALineThatCannotBeOpenedEndsWithStatusOne) {
+  Async_Init();  // no line on the port: the address is opened
+  ProgramArgs args;
+  args.line = "nonsense:address";
+  EXPECT_EQ(Run(args), 1);
+  EXPECT_NE(console.output().find("nonsense:address"), std::string::npos) << console.output();
+}
+
+TEST_F(StartUpTest, DatabaseIsThereEvenWhenNoneWasLoaded) {
+  FreeDatabase();
+  NumSectors = 2000;
+  EXPECT_TRUE(EnsureDatabase());
+  EXPECT_EQ(Sectors.size(), 2001u);
+  EXPECT_STREQ(Sectors[2000].PortType, "une");
+  EXPECT_TRUE(EnsureDatabase());
+}
+
+}  // namespace
+}  // namespace qvtest
