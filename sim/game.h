@@ -95,7 +95,9 @@ class Game {
   const GameState& state() const { return s_; }
   const Universe& universe() const { return s_.universe; }
   Player& player() { return s_.player; }
+  const Player& player() const { return s_.player; }
   Ship& ship() { return s_.ship; }
+  const Ship& ship() const { return s_.ship; }
   GameClock& clock() { return clock_; }
   const Sector& here() const { return s_.universe.at(s_.player.sector); }
 

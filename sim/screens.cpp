@@ -36,12 +36,18 @@ std::string Label(const Style& st, const char* label) {
   return Sgr(st, "32m") + Sgr(st, "1m") + label + Sgr(st, "33m") + ": ";
 }
 
-std::string WarpText(const WarpView& w, const Style& st) {
+// One warp of the warp line; *bold tracks the intensity the line is in, so
+// that a code is only sent when it changes something (as the real game does).
+std::string WarpText(const WarpView& w, const Style& st, bool* bold) {
   std::string n = std::to_string(w.sector);
-  if (st.old()) return Sgr(st, "36m") + Sgr(st, "1m") + n;
-  if (w.explored) return Sgr(st, "36m") + Sgr(st, "1m") + n;
-  return Sgr(st, "35m") + Sgr(st, "22m") + "(" + Sgr(st, "31m") + Sgr(st, "1m") + n +
-         Sgr(st, "35m") + Sgr(st, "22m") + ")";
+  if (st.old() || w.explored) {
+    *bold = true;
+    return Sgr(st, "36m") + Sgr(st, "1m") + n;
+  }
+  std::string s = Sgr(st, "35m") + (*bold ? Sgr(st, "22m") : "") + "(" + Sgr(st, "31m") +
+                  Sgr(st, "1m") + n + Sgr(st, "35m") + Sgr(st, "22m") + ")";
+  *bold = false;
+  return s;
 }
 
 const char* ModeName(FighterMode m) {
@@ -134,9 +140,10 @@ std::string SectorDisplay(const SectorView& v, const Style& st) {
   }
   if (v.show_warps) {
     out += Sgr(st, "32m") + Sgr(st, "1m") + "Warps to Sector(s) " + Sgr(st, "33m") + ":  ";
+    bool bold = true;
     for (size_t i = 0; i < v.warps.size(); ++i) {
       if (i > 0) out += " " + Sgr(st, "32m") + "- ";
-      out += WarpText(v.warps[i], st);
+      out += WarpText(v.warps[i], st, &bold);
     }
     out += eol;
   }

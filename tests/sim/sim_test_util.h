@@ -1,0 +1,121 @@
+#pragma once
+// Helpers for the bundled game's tests: real game text from gametext/, split
+// into examples and lines, and a scripted session.
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/console.h"
+#include "sim/game.h"
+#include "sim/session.h"
+#include "sim/terminal.h"
+
+namespace qv::sim::testing {
+
+struct Example {
+  std::string header;  // the "#### example" line
+  std::string body;    // the text after it, exactly as found
+  bool authentic() const {
+    return header.find("verbatim capture") != std::string::npos ||
+           header.find("cut from a real session") != std::string::npos;
+  }
+};
+
+inline std::string ReadGameText(const std::string& name) {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/tests/sim/gametext/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Splits a gametext file on its "#### example" lines.
+inline std::vector<Example> Examples(const std::string& name) {
+  std::string text = ReadGameText(name);
+  std::vector<Example> out;
+  size_t pos = 0;
+  while ((pos = text.find("#### example", pos)) != std::string::npos) {
+    size_t eol = text.find('\n', pos);
+    size_t next = text.find("#### example", eol);
+    Example e;
+    e.header = text.substr(pos, eol - pos);
+    e.body = text.substr(eol + 1, next == std::string::npos ? std::string::npos : next - eol - 1);
+    out.push_back(e);
+    pos = eol;
+  }
+  return out;
+}
+
+inline std::string TrimRight(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+// Lines split on LF with CR and trailing blanks removed (captures taken from
+// a terminal's screen buffer are padded with blanks).
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(TrimRight(line));
+  return out;
+}
+
+inline std::vector<std::string> NonEmpty(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const auto& l : lines) {
+    if (!l.empty()) out.push_back(l);
+  }
+  return out;
+}
+
+inline std::string StripEsc(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c != '\x1b') out.push_back(c);
+  }
+  return out;
+}
+
+// Removes whole escape sequences (ESC, then up to the first letter).
+inline std::string StripAnsi(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\x1b') {
+      out.push_back(s[i]);
+      continue;
+    }
+    while (i + 1 < s.size() && !std::isalpha(static_cast<unsigned char>(s[i + 1]))) ++i;
+    ++i;
+  }
+  return out;
+}
+
+constexpr int64_t kTestTime = 1785192548;  // 10:49:08 PM Mon Jul 27, 2054 in the game
+
+struct TestGame {
+  explicit TestGame(GameSetup setup = {}, int64_t now = kTestTime)
+      : clock(now), game(NewGame(setup, now), clock) {}
+  FixedGameClock clock;
+  Game game;
+};
+
+// Plays input against the game to its end (the script running out closes the
+// line) and returns all the game printed.
+inline std::string Play(Game& game, const std::string& input, Style style = {false, 200}) {
+  ScriptTerminal term(input);
+  Console con(term);
+  SessionOptions opt;
+  opt.style = style;
+  Session session(game, con, opt);
+  session.Run();
+  return term.output();
+}
+
+// Position of needle in hay at or after from; npos when absent.
+inline size_t After(const std::string& hay, const std::string& needle, size_t from) {
+  return from == std::string::npos ? std::string::npos : hay.find(needle, from);
+}
+
+}  // namespace qv::sim::testing
