@@ -31,8 +31,8 @@ std::vector<std::string> Slice(const std::vector<std::string>& v, size_t from, s
 TEST(GoldenSector, SectorOneAsCaptured) {
   auto real = NonEmpty(Lines(Get("sector_display.txt", 2).body));
   testing::TestGame t;
-  std::string mine = SectorDisplay(ViewOfSector(t.game, 1), kPlain) + "\n" +
-                     CommandPrompt(kPlain, "00:00:00", 1);
+  std::string mine =
+      SectorDisplay(ViewOfSector(t.game, 1), kPlain) + "\n" + CommandPrompt(kPlain, "00:00:00", 1);
   EXPECT_EQ(NonEmpty(Lines(mine)), real);
 }
 
@@ -122,10 +122,10 @@ TEST(GoldenSector, VersionOneOhThreeDropsClassLettersAndParentheses) {
   v.port_name = "Nova Depot";
   v.port_class = 5;
   v.warps = {{45, false}, {456, true}};
-  EXPECT_EQ(Lines(SectorDisplay(v, old)),
-            (std::vector<std::string>{"Sector  : 5 in uncharted space.",
-                                      "Ports   : Nova Depot, Class 5",
-                                      "Warps to Sector(s) :  45 - 456"}));
+  EXPECT_EQ(
+      Lines(SectorDisplay(v, old)),
+      (std::vector<std::string>{"Sector  : 5 in uncharted space.", "Ports   : Nova Depot, Class 5",
+                                "Warps to Sector(s) :  45 - 456"}));
   EXPECT_EQ(PortLineText("Stargate Alpha I", 9, old), "Stargate Alpha I, Class 9 (StarDock)");
   EXPECT_EQ(PortLineText("Stargate Alpha I", 9, kPlain),
             "Stargate Alpha I, Class 9 (Special) (StarDock)");
@@ -189,21 +189,21 @@ TEST(GoldenInfo, LinesCutFromSessions) {
       EXPECT_TRUE(has(l)) << l;
     }
   }
-  EXPECT_EQ(Lines(Get("ship_info.txt", 2).body)[0],
-            Lines(InfoScreen([] {
-                    InfoView z = SurveyorInfo();
-                    z.experience = 1;
-                    z.alignment = 0;
-                    return z;
-                  }(),
-                             kPlain))[1]);
+  EXPECT_EQ(Lines(Get("ship_info.txt", 2).body)[0], Lines(InfoScreen(
+                                                        [] {
+                                                          InfoView z = SurveyorInfo();
+                                                          z.experience = 1;
+                                                          z.alignment = 0;
+                                                          return z;
+                                                        }(),
+                                                        kPlain))[1]);
 }
 
 TEST(GoldenInfo, DevicesAreListedOnlyWhenFitted) {
   InfoView v = SurveyorInfo();
   std::string bare = InfoScreen(v, kPlain);
-  for (const char* item : {"Psychic Probe", "TransWarp Power", "Holographic Scanner",
-                           "Density Scanner"}) {
+  for (const char* item :
+       {"Psychic Probe", "TransWarp Power", "Holographic Scanner", "Density Scanner"}) {
     EXPECT_EQ(bare.find(item), std::string::npos) << item;
   }
   v.psychic_probe = v.transwarp = v.density = true;
@@ -255,9 +255,9 @@ TEST(GoldenCourse, PlainPathsAsCaptured) {
   EXPECT_EQ(Lines(CourseText(Path({50, 538, 144, 203, 157}, {50, 157}), 3, kPlain)),
             Slice(ex1, 3, 2));
   auto ex2 = Lines(Get("course_plot.txt", 1).body);
-  EXPECT_EQ(Lines(CourseText(Path({300, 248, 753, 359, 892, 598, 600}, {300, 359, 892}), 3,
-                             kPlain)),
-            Slice(ex2, 0, 2));
+  EXPECT_EQ(
+      Lines(CourseText(Path({300, 248, 753, 359, 892, 598, 600}, {300, 359, 892}), 3, kPlain)),
+      Slice(ex2, 0, 2));
 }
 
 TEST(GoldenCourse, LongPathWrapsAsCaptured) {

@@ -1,10 +1,11 @@
 // The generated universe: its shape and the guarantees the game relies on.
+#include "sim/universe.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 
 #include "sim/state_file.h"
-#include "sim/universe.h"
 
 namespace qv::sim {
 namespace {
