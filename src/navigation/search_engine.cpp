@@ -7,6 +7,7 @@
 #include "database/sectors.h"
 #include "navigation/isolated.h"
 #include "navigation/one_way_warps.h"
+#include "navigation/pair_candidates.h"
 #include "navigation/search_state.h"
 #include "navigation/sector_reports.h"
 #include "navigation/trading_pairs.h"
@@ -29,7 +30,8 @@
 // - Tests of the path (x, X): the depth-marked walk itself, minus re-entries
 //   of a sector at the depth it was already expanded at, which change no mark
 //   and report nothing new (unless the partner of an /X pair lies above the
-//   re-entered sector, when they are walked once per partner).
+//   re-entered sector, when they are walked once per partner); passes that no
+//   pair left to report could be found in are not walked at all.
 
 namespace qv {
 
@@ -192,17 +194,22 @@ class EveryWalk {
   EscapeTicker ticker_;
 };
 
-// The depth-marked walk for tests of the path (x, X).
+// The depth-marked walk for tests of the path (x, X). Where no sector that
+// could still be reported lies within reach of the rest of the pass, a
+// sector's part of the walk can report nothing and only lowers depth marks;
+// a breadth-first relaxation from it leaves the same marks at less cost.
 class MarkedWalk {
  public:
-  explicit MarkedWalk(int16_t start) : start_(start) {}
+  explicit MarkedWalk(int16_t start) : start_(start), candidates_(start) {}
 
   void Pass(int16_t level) {
     level_ = level;
+    if (!candidates_.AnyBy(level)) return;
     SetFlagsUnreached();
     partners_.clear();
     if (!IsSector(start_) || Aborted(ticker_)) return;
-    Walk(start_, 0);
+    HopsToCandidates();
+    if (Near(start_, 0)) Walk(start_, 0);
   }
 
  private:
@@ -219,9 +226,13 @@ class MarkedWalk {
       if (e == level_) {
         if (e < flag) Frontier(w, e);
       } else if (e + 1 < flag) {
+        if (!Near(w, e)) {
+          Relax(w, e);
+          continue;
+        }
         NotePartner(w, e);
         Walk(w, e);
-      } else if (e + 1 == flag && NewPartner(w, e)) {
+      } else if (e + 1 == flag && Near(w, e) && NewPartner(w, e)) {
         Walk(w, e);
       }
     }
@@ -232,6 +243,64 @@ class MarkedWalk {
     if (Sectors[s].Switch2 & PrintedSw) return;
     if (PassesSearchTest(s, static_cast<int16_t>(depth)))
       ReportFound(s, static_cast<int16_t>(depth));
+  }
+
+  // The marks the walk from v at depth d leaves, where it reports nothing.
+  void Relax(int16_t v, int d) {
+    Sectors[v].Flag = static_cast<int8_t>(d + 1);
+    queue_.assign(1, v);
+    for (size_t head = 0; head < queue_.size(); ++head) {
+      if (Aborted(ticker_)) return;
+      int16_t u = queue_[head];
+      int e = Sectors[u].Flag;  // depth of u's warps
+      if (e >= level_) continue;
+      ForEachWarp(u, [&](int16_t w) {
+        if ((Sectors[w].Switch & AvoidedSw) || e + 1 >= Sectors[w].Flag) return;
+        Sectors[w].Flag = static_cast<int8_t>(e + 1);
+        queue_.push_back(w);
+      });
+    }
+  }
+
+  // True when a candidate not yet reported may lie within the hops left to
+  // sector w entered at depth e.
+  bool Near(int16_t w, int e) const {
+    return to_candidate_.empty() || to_candidate_[w] <= level_ - e;
+  }
+
+  // Hops from every sector to the nearest candidate of this pass that is not
+  // yet reported (reports later in the pass only make the true hops larger).
+  void HopsToCandidates() {
+    to_candidate_.clear();
+    if (!candidates_.known()) return;
+    if (into_first_.empty()) {
+      into_first_.assign(NumSectors + 2, 0);
+      for (int16_t u = 1; u <= NumSectors; ++u)
+        ForEachWarp(u, [&](int16_t w) { ++into_first_[w + 1]; });
+      for (int16_t v = 1; v <= NumSectors + 1; ++v) into_first_[v] += into_first_[v - 1];
+      into_.assign(into_first_[NumSectors + 1], 0);
+      std::vector<int> fill(into_first_.begin(), into_first_.end() - 1);
+      for (int16_t u = 1; u <= NumSectors; ++u)
+        ForEachWarp(u, [&](int16_t w) { into_[fill[w]++] = u; });
+    }
+    to_candidate_.assign(NumSectors + 1, kFarHops);
+    queue_.clear();
+    for (const auto& [first, s] : candidates_.list()) {
+      if (first > level_) break;
+      if ((Sectors[s].Switch2 & PrintedSw) || to_candidate_[s] == 0) continue;
+      to_candidate_[s] = 0;
+      queue_.push_back(s);
+    }
+    for (size_t head = 0; head < queue_.size(); ++head) {
+      int16_t v = queue_[head];
+      if (v != start_ && (Sectors[v].Switch & AvoidedSw)) continue;
+      for (int i = into_first_[v]; i < into_first_[v + 1]; ++i) {
+        int16_t u = into_[i];
+        if (to_candidate_[u] != kFarHops) continue;
+        to_candidate_[u] = static_cast<int16_t>(to_candidate_[v] + 1);
+        queue_.push_back(u);
+      }
+    }
   }
 
   // /X with a partner more than one hop back: a sector entered at depth e
@@ -245,8 +314,7 @@ class MarkedWalk {
   }
 
   bool PartnerWindowOpen(int16_t w, int e, int p) const {
-    char c = Sectors[ListSector[p]].PortType[0];
-    if (c != 'B' && c != 'S') return false;
+    if (!candidates_.MayPartner(ListSector[p])) return false;
     if (!ListsWarp(w, ListSector[e - 1])) return false;
     for (int k = e - 1; k > p; --k)
       if (!ListsWarp(ListSector[k], ListSector[k - 1])) return false;
@@ -269,9 +337,15 @@ class MarkedWalk {
            static_cast<uint16_t>(ListSector[p]);
   }
 
+  static constexpr int16_t kFarHops = 0x7FFF;
   int16_t start_;
   int level_ = 0;
+  PairCandidates candidates_;
   std::unordered_set<uint64_t> partners_;
+  std::vector<int16_t> to_candidate_;  // empty: every sector may be near one
+  std::vector<int> into_first_;        // sectors warping into v: into_[into_first_[v] ..]
+  std::vector<int16_t> into_;
+  std::vector<int16_t> queue_;
   EscapeTicker ticker_;
 };
 

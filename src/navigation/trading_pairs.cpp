@@ -174,6 +174,11 @@ int16_t CrossTradeX(int16_t depth, int16_t s) {
   if (!IsTradingPort(p) || !IsTradingPort(s)) return 0;
   for (int k = depth; k > depth - Depth; --k)
     if (!WarpsTo(ListSector[k], ListSector[k - 1])) return 0;
+  return PairKindTest(p, s);
+}
+
+int16_t PairKindTest(int16_t p, int16_t s) {
+  if (!IsTradingPort(p) || !IsTradingPort(s)) return 0;
   const char* pattern = KindPattern(p, s);
   if (pattern == nullptr) return 0;
   if (SubCommand == 'x') return 1;  // the product test applied the filter itself

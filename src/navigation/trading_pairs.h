@@ -11,6 +11,9 @@ int16_t CrossTrade(int16_t a, int16_t b);
 // 1 when s and the partner Depth hops back along ListSector form a pair of
 // kind SubCommand.
 int16_t CrossTradeX(int16_t depth, int16_t s);
+// 1 when partner p and s are trading ports forming a pair of kind SubCommand
+// that passes the percentage filter (the test of CrossTradeX without the hops).
+int16_t PairKindTest(int16_t p, int16_t s);
 // The percentage filter for the positions of pattern that hold S.
 int16_t TestPercent(int16_t a, int16_t b, const char* pattern);
 // True when key is one of the sixteen /X subcommands.

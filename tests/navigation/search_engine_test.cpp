@@ -140,7 +140,10 @@ TEST_F(SearchEngine, EscapeInTheMiddleKeepsWhatWasDrawn) {
     for (int16_t s = 1; s <= NumSectors; ++s) Seen(s, "emt");
     int16_t near = Sectora[1].WarpTo[0];
     if (command == 'u') Unexplored(near);
-    if (command == 'x') Seen(1, "SSB"), Seen(near, "BBS");
+    if (command == 'x') {  // one pair next to the start, one far away
+      Seen(1, "SSB"), Seen(near, "BBS");
+      Seen(2999, "SSB"), Seen(Sectora[2999].WarpTo[0], "BBS");
+    }
     if (command == 'O') Sectora[near].WarpTo[WarpCount(near)] = 2999;
     EscapeAfterFirstColumn keys;
     SetConsole(&keys);

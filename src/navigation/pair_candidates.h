@@ -1,0 +1,38 @@
+#pragma once
+// The sectors a pair search (/x, /X) could still report, each with the first
+// pass that could report it. A pass earlier than every candidate that is not
+// yet reported has nothing to report, and its walk changes nothing else, so
+// the engine need not walk it.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+class PairCandidates {
+ public:
+  // For Command ('x' or 'X', with SubCommand and Depth) from start.
+  explicit PairCandidates(int16_t start);
+  // True when a candidate not yet reported could be reported by pass level.
+  // False when sector p cannot be the partner of any pair of the kind: no
+  // reachable trading port pairs with it.
+  bool MayPartner(int16_t p) const { return p_ok_.empty() || p_ok_[p]; }
+  // The first passes are walked without asking: they are short.
+  bool AnyBy(int16_t level);
+  // Once AnyBy has looked at them: the candidates, (first pass, sector) by pass.
+  bool known() const { return found_; }
+  const std::vector<std::pair<int16_t, int16_t>>& list() const { return earliest_; }
+
+ private:
+  static constexpr int16_t kFirstCheckedPass = 4;
+  void Find();
+  void FromWarps(const std::vector<int16_t>& hops);
+  void FromKinds(const std::vector<int16_t>& hops);
+
+  int16_t start_;
+  bool found_ = false;
+  std::vector<bool> p_ok_;
+  std::vector<std::pair<int16_t, int16_t>> earliest_;  // (first pass, sector), by pass
+};
+
+}  // namespace qv
