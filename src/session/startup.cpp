@@ -33,10 +33,11 @@ int Fatal(const char* message) {
   return 1;
 }
 
-// Keys typed before the program was ready. Keys from a file or a pipe are a
-// script for the run and are kept.
+// Keys typed before the program was ready. Keys that do not come from a
+// terminal (a file or a pipe) are a script for the run and are kept.
 void DiscardWaitingKeys() {
-  if (!isatty(STDIN_FILENO)) return;
+  int fd = Con().InputFd();
+  if (fd < 0 || !isatty(fd)) return;
   while (Con().KeyPressed()) Con().ReadKey();
 }
 

@@ -113,6 +113,21 @@ TEST_F(StartUpTest, GameUnderWayStartsInTheFinishSector) {
   EXPECT_EQ(FinishSector, 0);
 }
 
+TEST_F(StartUpTest, ReturningToLeavesAtOnce) {
+  line->KeepOpen(true);  // the program leaves by itself
+  line->When("\r", "Returning to the game menu...\r\nSector  : 5 in space.\r\n");
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(console.output().find("Connection to the BBS closed."), std::string::npos);
+  EXPECT_EQ(console.output().find("Sector  : 5"), std::string::npos);
+}
+
+TEST_F(StartUpTest, SlashQLeavesWithoutLeavingTheGame) {
+  line->KeepOpen(true);
+  console.PushKeys("/q");
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(line->sent(), "\r");  // only the start-up's carriage return
+}
+
 TEST_F(StartUpTest, ALineThatCannotBeOpenedEndsWithStatusOne) {
   Async_Init();  // no line on the port: the address is opened
   ProgramArgs args;
