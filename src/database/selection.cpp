@@ -104,10 +104,12 @@ void BuildCFGdata(const char* ArgList) {
   std::string name = self.substr(self.rfind('/') + 1);
   if (size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
   Con().Flush();
+  Con().Suspend();
   std::fflush(nullptr);
   char* argv[] = {setup.data(), name.data(), nullptr};
   ::execv(setup.c_str(), argv);
   int err = errno;
+  Con().Resume();
   ConPrintf("\nExecl error: %s\n", std::strerror(err));
   ConPrintf("%s  %s\n", setup.c_str(), name.c_str());
   EndProgram(1);

@@ -1,7 +1,7 @@
 // The main loop and the trigger scanner against a scripted game.
-#include <cstdio>
 #include "session/main_loop.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 

@@ -1,0 +1,51 @@
+// qvnsetup: writes QUORVANE.CFG and QUORVANE.LIN, on a full screen or from
+// the command line, and starts the program that called it.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "script_mode.h"
+#include "setup_screen.h"
+#include "setup_state.h"
+
+int main(int argc, char** argv) {
+  using namespace qv::setup;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(ScriptUsage().c_str(), stdout);
+    return 0;
+  }
+  if (!args.empty() && args[0] == "--script")
+    return RunScript(std::vector<std::string>(args.begin() + 1, args.end()), argv[0], stdout,
+                     stderr);
+  if (args.size() > 1 || (!args.empty() && args[0].rfind("--", 0) == 0)) {
+    std::fprintf(stderr, "qvnsetup: unknown arguments\n%s", ScriptUsage().c_str());
+    return 2;
+  }
+  const std::string then_start = args.empty() ? "" : args[0];
+  SetupState state;
+  std::string error;
+  if (!LoadSetup(&state, &error)) {
+    std::fprintf(stderr, "qvnsetup: %s\nRemove it to start with a new configuration.\n",
+                 error.c_str());
+    return 1;
+  }
+  ScreenResult result;
+  {
+    std::unique_ptr<qv::Console> console = qv::MakeConsole();
+    qv::SetConsole(console.get());
+    result = RunSetupScreen(&state, then_start);
+    qv::SetConsole(nullptr);
+  }
+  if (result == ScreenResult::kQuit && !state.existed) {
+    std::fprintf(stderr, "qvnsetup: no configuration was written.\n");
+    return 1;
+  }
+  if (then_start.empty()) return 0;
+  std::fflush(nullptr);
+  StartProgram(argv[0], then_start, &error);
+  std::fprintf(stderr, "qvnsetup: %s\n", error.c_str());
+  return 1;
+}

@@ -1,0 +1,140 @@
+#include "script_mode.h"
+
+#include <cstdio>
+
+#include "database/config_settings.h"
+#include "setup_state.h"
+
+namespace qv::setup {
+
+namespace {
+
+bool Split(const std::string& arg, std::string* left, std::string* right) {
+  size_t eq = arg.find('=');
+  if (eq == std::string::npos) return false;
+  *left = arg.substr(0, eq);
+  *right = arg.substr(eq + 1);
+  return true;
+}
+
+// The entry named by a data-file name or a number 1..30.
+int EntryOf(const SetupState& state, const std::string& which) {
+  if (int n = FindEntry(state, which)) return n;
+  if (!which.empty() && which.find_first_not_of("0123456789") == std::string::npos &&
+      which.size() <= 2)
+    return std::stoi(which);
+  return 0;
+}
+
+void Show(const SetupState& state, std::FILE* out) {
+  for (const ConfigSetting& s : ConfigSettings())
+    std::fprintf(out, "%-18s %s\n", s.name, SettingText(s, state.config).c_str());
+  for (int n = 1; n <= kMaxDataFiles; ++n) {
+    const std::string& name = state.config.FileNames[n - 1];
+    if (name.empty()) continue;
+    std::fprintf(out, "%2d %-12s %5u %s\n", n, name.c_str(),
+                 unsigned{state.config.BaudRates[n - 1]}, AddressOf(state, n).c_str());
+  }
+}
+
+}  // namespace
+
+std::string ScriptUsage() {
+  std::string text =
+      "Usage: qvnsetup [PROGRAM]           the setup screen; then starts PROGRAM (quorvane)\n"
+      "       qvnsetup --script OPTION...  changes QUORVANE.CFG without a screen\n"
+      "Options, applied in order:\n"
+      "  --add NAME             NAME takes the first unused data-file entry\n"
+      "  --file N=NAME          entry N (1-30) becomes NAME; an empty NAME clears it\n"
+      "  --remove NAME|N        the entry becomes unused\n"
+      "  --baud NAME|N=RATE     the entry's baud rate (0 = the line's own)\n"
+      "  --line NAME|N=ADDRESS  the entry's line address: telnet://HOST:PORT, tcp://HOST:PORT,\n"
+      "                         serial:/dev/DEVICE or exec:COMMAND (empty: none)\n"
+      "  --set SETTING=VALUE    a setting, as --show names them\n"
+      "  --show                 prints the configuration\n"
+      "  --start PROGRAM        starts PROGRAM afterwards\n"
+      "Settings:\n";
+  for (const ConfigSetting& s : ConfigSettings())
+    text += "  " + std::string(s.name) + std::string(20 - std::string(s.name).size(), ' ') +
+            s.label + "\n";
+  return text;
+}
+
+int RunScript(const std::vector<std::string>& args, const char* self, std::FILE* out,
+              std::FILE* err) {
+  SetupState state;
+  std::string error;
+  if (!LoadSetup(&state, &error)) {
+    std::fprintf(err, "qvnsetup: %s\n", error.c_str());
+    return 1;
+  }
+  bool changed = !state.existed, show = false;
+  std::string start;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& opt = args[i];
+    if (opt == "--show") {
+      show = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      std::fprintf(err, "qvnsetup: %s needs a value\n%s", opt.c_str(), ScriptUsage().c_str());
+      return 2;
+    }
+    const std::string& value = args[++i];
+    std::string left, right, problem;
+    if (opt == "--add") {
+      int n;
+      problem = AddEntry(&state, value, &n);
+    } else if (opt == "--remove") {
+      int n = EntryOf(state, value);
+      problem = n ? SetEntry(&state, n, "") : "no data-file entry " + value;
+    } else if (opt == "--file" && Split(value, &left, &right)) {
+      int n = EntryOf(state, left);
+      problem = n ? SetEntry(&state, n, right) : "no data-file entry " + left;
+    } else if (opt == "--baud" && Split(value, &left, &right)) {
+      int n = EntryOf(state, left);
+      long rate = -1;
+      if (right.find_first_not_of("0123456789") == std::string::npos && !right.empty() &&
+          right.size() <= 5)
+        rate = std::stol(right);
+      if (n == 0)
+        problem = "no data-file entry " + left;
+      else if (rate < 0 || rate > 65535)
+        problem = "a baud rate is a number from 0 to 65535";
+      else
+        state.config.BaudRates[n - 1] = static_cast<uint16_t>(rate);
+    } else if (opt == "--line" && Split(value, &left, &right)) {
+      int n = EntryOf(state, left);
+      problem = n ? SetAddress(&state, n, right) : "no data-file entry " + left;
+    } else if (opt == "--set" && Split(value, &left, &right)) {
+      const ConfigSetting* s = FindConfigSetting(left);
+      problem = s ? SetSetting(*s, &state.config, right) : "no setting called " + left;
+    } else if (opt == "--start") {
+      start = value;
+      continue;
+    } else {
+      std::fprintf(err, "qvnsetup: cannot use %s %s\n%s", opt.c_str(), value.c_str(),
+                   ScriptUsage().c_str());
+      return 2;
+    }
+    if (!problem.empty()) {
+      std::fprintf(err, "qvnsetup: %s %s: %s\n", opt.c_str(), value.c_str(), problem.c_str());
+      return 2;
+    }
+    changed = true;
+  }
+  if (changed && !SaveSetup(state, &error)) {
+    std::fprintf(err, "qvnsetup: %s\n", error.c_str());
+    return 1;
+  }
+  if (show) Show(state, out);
+  if (!start.empty()) {
+    std::fflush(nullptr);
+    StartProgram(self, start, &error);
+    std::fprintf(err, "qvnsetup: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace qv::setup

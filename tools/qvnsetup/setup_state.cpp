@@ -1,0 +1,141 @@
+#include "setup_state.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "database/file_io.h"
+
+namespace qv::setup {
+
+bool LoadSetup(SetupState* state, std::string* error) {
+  std::vector<uint8_t> bytes;
+  state->config = ConfigValues();
+  state->existed = false;
+  switch (ReadFileBytes(kConfigFileName, &bytes, error, 64 * 1024)) {
+    case ReadResult::kMissing:
+      break;
+    case ReadResult::kError:
+      *error = std::string(kConfigFileName) + ": " + *error;
+      return false;
+    case ReadResult::kOk:
+      if (!ParseConfig(bytes, &state->config, error)) {
+        *error = std::string(kConfigFileName) + " is damaged: " + *error;
+        return false;
+      }
+      state->existed = true;
+      break;
+  }
+  state->addresses = LoadLineAddresses();
+  return true;
+}
+
+bool SaveSetup(const SetupState& state, std::string* error) {
+  LineAddressMap kept;
+  for (const std::string& name : state.config.FileNames) {
+    auto it = state.addresses.find(name);
+    if (!name.empty() && it != state.addresses.end()) kept[name] = it->second;
+  }
+  if (!WriteFileAtomically(kConfigFileName, FormatConfig(state.config), error)) {
+    *error = "Unable to save " + std::string(kConfigFileName) + ": " + *error;
+    return false;
+  }
+  if (!SaveLineAddresses(kept, error)) {
+    *error = "Unable to save " + std::string(kLineFileName) + ": " + *error;
+    return false;
+  }
+  return true;
+}
+
+int FindEntry(const SetupState& state, const std::string& name) {
+  for (int i = 0; i < kMaxDataFiles; ++i)
+    if (!name.empty() && state.config.FileNames[i] == name) return i + 1;
+  return 0;
+}
+
+std::string SetEntry(SetupState* state, int n, const std::string& name) {
+  if (n < 1 || n > kMaxDataFiles) return "entries are numbered 1 to 30";
+  std::string& slot = state->config.FileNames[n - 1];
+  if (name.empty()) {
+    state->addresses.erase(slot);
+    slot.clear();
+    return "";
+  }
+  if (std::string problem = DataFileNameProblem(name); !problem.empty())
+    return "\"" + name + "\": " + problem;
+  if (int other = FindEntry(*state, name); other != 0 && other != n)
+    return name + " is entry " + std::to_string(other) + " already";
+  if (slot != name) {
+    auto it = state->addresses.find(slot);
+    if (it != state->addresses.end()) {
+      std::string address = it->second;
+      state->addresses.erase(it);
+      state->addresses[name] = address;
+    }
+  }
+  slot = name;
+  return "";
+}
+
+std::string AddEntry(SetupState* state, const std::string& name, int* n) {
+  *n = FindEntry(*state, name);
+  if (*n != 0) return "";
+  for (int i = 0; i < kMaxDataFiles; ++i)
+    if (!EntryInUse(state->config.FileNames[i].c_str())) {
+      std::string problem = SetEntry(state, i + 1, name);
+      if (problem.empty()) *n = i + 1;
+      return problem;
+    }
+  return "all 30 entries are in use";
+}
+
+std::string AddressProblem(const std::string& address) {
+  if (address.empty()) return "";
+  static const char* const kSchemes[] = {"telnet://", "tcp://", "serial:", "exec:"};
+  for (const char* scheme : kSchemes)
+    if (address.rfind(scheme, 0) == 0 && address.size() > std::strlen(scheme)) {
+      if (address.find('\n') != std::string::npos) return "an address is one line";
+      return "";
+    }
+  return "an address begins with telnet://, tcp://, serial: or exec:";
+}
+
+std::string SetAddress(SetupState* state, int n, const std::string& address) {
+  if (n < 1 || n > kMaxDataFiles || !EntryInUse(state->config.FileNames[n - 1].c_str()))
+    return "entry " + std::to_string(n) + " holds no data file";
+  if (std::string problem = AddressProblem(address); !problem.empty()) return problem;
+  const std::string& name = state->config.FileNames[n - 1];
+  if (address.empty())
+    state->addresses.erase(name);
+  else
+    state->addresses[name] = address;
+  return "";
+}
+
+std::string AddressOf(const SetupState& state, int n) {
+  auto it = state.addresses.find(state.config.FileNames[n - 1]);
+  return it == state.addresses.end() ? "" : it->second;
+}
+
+void StartProgram(const char* self, const std::string& program, std::string* error) {
+  std::string dir;
+  std::string me = self ? self : "";
+  if (me.find('/') != std::string::npos) {
+    dir = me.substr(0, me.rfind('/') + 1);
+  } else {
+    char exe[4096];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+      std::string path(exe, static_cast<size_t>(n));
+      dir = path.substr(0, path.rfind('/') + 1);
+    }
+  }
+  std::string path = program.find('/') != std::string::npos ? program : dir + program;
+  char* argv[] = {path.data(), nullptr};
+  ::execv(path.c_str(), argv);
+  *error = "Unable to start " + path + ": " + std::strerror(errno);
+}
+
+}  // namespace qv::setup
