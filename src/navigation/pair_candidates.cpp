@@ -40,16 +40,16 @@ constexpr int kSignatures = 9 * 16;
 // walk's paths are. Keeps the nearest partner's hops in partner.
 void PartnersBack(int16_t s, int16_t w, int left, const std::vector<int16_t>& hops,
                   const std::vector<int16_t>& sig, std::vector<char>& on_path, long& budget,
-                  int16_t& partner) {
+                  std::vector<int16_t>& found) {
   if (left == 0) {
-    if (sig[w] >= 0 && PairKindTest(w, s)) partner = std::min(partner, hops[w]);
+    if (sig[w] >= 0 && PairKindTest(w, s)) found.push_back(w);
     return;
   }
   on_path[w] = 1;
   ForEachWarp(w, [&](int16_t x) {
     if (budget-- <= 0 || on_path[x] || hops[x] == kFar || !WarpsInto(x, w)) return;
     if (left > 1 && Avoided(x)) return;
-    PartnersBack(s, x, left - 1, hops, sig, on_path, budget, partner);
+    PartnersBack(s, x, left - 1, hops, sig, on_path, budget, found);
   });
   on_path[w] = 0;
 }
@@ -131,18 +131,26 @@ void PairCandidates::FromKinds(const std::vector<int16_t>& hops) {
   }
   long budget = 50L * NumSectors;
   std::vector<char> on_path(NumSectors + 1, 0);
+  std::vector<int16_t> found;
   for (int16_t s = 1; s <= NumSectors; ++s) {
     if (sig[s] < 0 || s == start_ || Avoided(s) || partner_hops[sig[s]] == kFar) continue;
     int16_t partner = partner_hops[sig[s]];
     if (budget > 0) {
-      partner = kFar;
-      PartnersBack(s, s, Depth, hops, sig, on_path, budget, partner);
-      if (budget > 0 && partner == kFar) continue;
-      if (budget <= 0) partner = partner_hops[sig[s]];
+      found.clear();
+      PartnersBack(s, s, Depth, hops, sig, on_path, budget, found);
+      if (budget > 0) {
+        if (found.empty()) continue;
+        partner = kFar;
+        for (int16_t p : found) {
+          partner = std::min(partner, hops[p]);
+          partners_.push_back({s, p});
+        }
+      }
     }
     int16_t first = std::max<int16_t>(hops[s], partner + Depth);
     if (first < kListSectors) earliest_.push_back({first, s});
   }
+  partners_known_ = budget > 0;
 }
 
 bool PairCandidates::AnyBy(int16_t level) {

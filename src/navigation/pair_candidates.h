@@ -22,6 +22,10 @@ class PairCandidates {
   // Once AnyBy has looked at them: the candidates, (first pass, sector) by pass.
   bool known() const { return found_; }
   const std::vector<std::pair<int16_t, int16_t>>& list() const { return earliest_; }
+  // For partners more than one hop back, when every candidate's partners are
+  // known: (candidate, partner) for each partner a pair's path can start at.
+  bool partners_known() const { return partners_known_; }
+  const std::vector<std::pair<int16_t, int16_t>>& partners() const { return partners_; }
 
  private:
   static constexpr int16_t kFirstCheckedPass = 4;
@@ -32,6 +36,8 @@ class PairCandidates {
   int16_t start_;
   bool found_ = false;
   std::vector<bool> p_ok_;
+  bool partners_known_ = false;
+  std::vector<std::pair<int16_t, int16_t>> partners_;
   std::vector<std::pair<int16_t, int16_t>> earliest_;  // (first pass, sector), by pass
 };
 

@@ -194,10 +194,10 @@ class EveryWalk {
   EscapeTicker ticker_;
 };
 
-// The depth-marked walk for tests of the path (x, X). Where no sector that
-// could still be reported lies within reach of the rest of the pass, a
-// sector's part of the walk can report nothing and only lowers depth marks;
-// a breadth-first relaxation from it leaves the same marks at less cost.
+// The depth-marked walk for tests of the path (x, X). A sector entered where
+// no sector that could still be reported lies within the hops left is not
+// walked: its part of the walk reports nothing, and the marks it would leave
+// only stop later entries that lie as far from every such sector.
 class MarkedWalk {
  public:
   explicit MarkedWalk(int16_t start) : start_(start), candidates_(start) {}
@@ -226,10 +226,7 @@ class MarkedWalk {
       if (e == level_) {
         if (e < flag) Frontier(w, e);
       } else if (e + 1 < flag) {
-        if (!Near(w, e)) {
-          Relax(w, e);
-          continue;
-        }
+        if (!Near(w, e)) continue;
         NotePartner(w, e);
         Walk(w, e);
       } else if (e + 1 == flag && Near(w, e) && NewPartner(w, e)) {
@@ -243,23 +240,6 @@ class MarkedWalk {
     if (Sectors[s].Switch2 & PrintedSw) return;
     if (PassesSearchTest(s, static_cast<int16_t>(depth)))
       ReportFound(s, static_cast<int16_t>(depth));
-  }
-
-  // The marks the walk from v at depth d leaves, where it reports nothing.
-  void Relax(int16_t v, int d) {
-    Sectors[v].Flag = static_cast<int8_t>(d + 1);
-    queue_.assign(1, v);
-    for (size_t head = 0; head < queue_.size(); ++head) {
-      if (Aborted(ticker_)) return;
-      int16_t u = queue_[head];
-      int e = Sectors[u].Flag;  // depth of u's warps
-      if (e >= level_) continue;
-      ForEachWarp(u, [&](int16_t w) {
-        if ((Sectors[w].Switch & AvoidedSw) || e + 1 >= Sectors[w].Flag) return;
-        Sectors[w].Flag = static_cast<int8_t>(e + 1);
-        queue_.push_back(w);
-      });
-    }
   }
 
   // True when a candidate not yet reported may lie within the hops left to
@@ -291,13 +271,29 @@ class MarkedWalk {
       to_candidate_[s] = 0;
       queue_.push_back(s);
     }
+    HopsBack(to_candidate_);
+    to_partner_.clear();
+    if (!candidates_.partners_known() || level_ - Depth < 0) return;
+    to_partner_.assign(NumSectors + 1, kFarHops);
+    queue_.clear();
+    for (const auto& [s, p] : candidates_.partners()) {
+      if (to_candidate_[s] != 0 || to_partner_[p] == 0) continue;
+      to_partner_[p] = 0;
+      queue_.push_back(p);
+    }
+    HopsBack(to_partner_);
+  }
+
+  // Hops to the sectors in queue_ (hops 0), over warps through sectors that
+  // are not avoided.
+  void HopsBack(std::vector<int16_t>& hops) {
     for (size_t head = 0; head < queue_.size(); ++head) {
       int16_t v = queue_[head];
       if (v != start_ && (Sectors[v].Switch & AvoidedSw)) continue;
       for (int i = into_first_[v]; i < into_first_[v + 1]; ++i) {
         int16_t u = into_[i];
-        if (to_candidate_[u] != kFarHops) continue;
-        to_candidate_[u] = static_cast<int16_t>(to_candidate_[v] + 1);
+        if (hops[u] != kFarHops) continue;
+        hops[u] = static_cast<int16_t>(hops[v] + 1);
         queue_.push_back(u);
       }
     }
@@ -343,6 +339,7 @@ class MarkedWalk {
   PairCandidates candidates_;
   std::unordered_set<uint64_t> partners_;
   std::vector<int16_t> to_candidate_;  // empty: every sector may be near one
+  std::vector<int16_t> to_partner_;    // empty: no partners to look for
   std::vector<int> into_first_;        // sectors warping into v: into_[into_first_[v] ..]
   std::vector<int16_t> into_;
   std::vector<int16_t> queue_;

@@ -135,6 +135,21 @@ TEST_F(EngineEquivalence, SpecializedPairsAtEveryDistance) {
       }
 }
 
+// Few ports in larger universes: most of the walk lies far from every sector
+// that could still be reported.
+TEST_F(EngineEquivalence, RarePairsInLargerUniverses) {
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    qvgen::UniverseSpec spec = Spec(seed);
+    spec.sectors = static_cast<int16_t>(120 + 15 * seed);
+    spec.port = 0.08;
+    spec.extra_edges = 0.3 + 0.05 * seed;
+    for (const EngineCase& c :
+         {EngineCase{'x', 0, 0, '0', "   "}, EngineCase{'X', 't', 1, '0', "   "},
+          EngineCase{'X', 'x', 2, '0', "   "}, EngineCase{'X', 'q', 3, '0', "   "}})
+      Compare(spec, c, 40, 24);
+  }
+}
+
 TEST_F(EngineEquivalence, OneWayWarps) {
   for (uint32_t seed = 1; seed <= 60; ++seed) {
     qvgen::UniverseSpec spec = Spec(seed);
