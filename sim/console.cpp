@@ -22,29 +22,28 @@ int Console::RawKey() {
 }
 
 int Console::Key() {
-  if (pending_ >= 0) {
-    int k = pending_;
-    pending_ = -1;
-    return k;
-  }
   for (;;) {
-    int c = RawKey();
+    int c;
+    if (pending_ >= 0) {
+      c = pending_;
+      pending_ = -1;
+    } else {
+      c = RawKey();
+    }
     bool was_cr = after_cr_;
     after_cr_ = c == '\r';
     if (c == '\r') return kEnter;
     if (c == '\n' || c == 0) {
-      if (was_cr) continue;  // CR LF, CR NUL: one Enter
-      if (c == 0) continue;
+      if (was_cr || c == 0) continue;  // CR LF, CR NUL: one Enter; NUL: nothing
       return kEnter;
     }
     if (c == 127 || c == kBackspace) return kBackspace;
     if (c == 27) {
-      // ESC [ ... final byte, ESC O x: a terminal key sequence, dropped.
+      // ESC [ ... final byte, or ESC O x: a terminal key sequence, dropped.
+      // A lone ESC is dropped too; the key after it counts.
       int d = RawKey();
       if (d == '[' || d == 'O') {
-        while (true) {
-          int e = RawKey();
-          if (e >= 0x40 && e <= 0x7e) break;
+        for (int e = RawKey(); e < 0x40 || e > 0x7e; e = RawKey()) {
         }
         continue;
       }

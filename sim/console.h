@@ -30,8 +30,6 @@ class Console {
   // kBackspace; terminal escape sequences (arrow keys) are dropped. Throws
   // Hangup when the line has closed.
   int Key();
-  // Puts one key back; the next Key() returns it.
-  void Unget(int key) { pending_ = key; }
 
   // A line of text up to max_len printable characters, echoed, with
   // backspace editing; further characters and control characters are not

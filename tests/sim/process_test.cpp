@@ -1,0 +1,183 @@
+// twgame as a program: on a pty in raw mode with its own echo, as a telnet
+// server, and with its state file across runs. These run the real binary; the
+// waits are bounded reads of its output, never sleeps.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sim/telnet.h"
+
+namespace qv::sim {
+namespace {
+
+const std::string kGame = std::string(QV_BINARY_DIR) + "/sim/twgame";
+
+// The output of the program so far; Until reads on until needle arrives
+// after the previous match (true), or the stream ends, or 10 s pass without
+// it (false).
+struct Output {
+  explicit Output(int f) : fd(f) {}
+  bool Until(const std::string& needle, int timeout_ms = 10000) {
+    for (;;) {
+      size_t at = seen.find(needle, pos);
+      if (at != std::string::npos) {
+        pos = at + needle.size();
+        return true;
+      }
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, timeout_ms) <= 0) return false;
+      char buf[4096];
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n <= 0) return false;
+      seen.append(buf, static_cast<size_t>(n));
+    }
+  }
+  int fd;
+  std::string seen;
+  size_t pos = 0;
+};
+
+void Send(int fd, const std::string& s) {
+  ASSERT_EQ(write(fd, s.data(), s.size()), ssize_t(s.size()));
+}
+
+int Exit(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<char*> Argv(std::vector<std::string>& args) {
+  std::vector<char*> v;
+  for (auto& a : args) v.push_back(a.data());
+  v.push_back(nullptr);
+  return v;
+}
+
+TEST(Process, OnAPtyTheGameEchoesAndTheTerminalDoesNot) {
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::vector<std::string> args = {kGame, "--seed", "1", "--no-ansi", "--clock", "1785192548"};
+    execv(kGame.c_str(), Argv(args).data());
+    _exit(127);
+  }
+  Output out(master);
+  ASSERT_TRUE(out.Until("(?=Help)? : ")) << out.seen;
+  Send(master, "I");
+  ASSERT_TRUE(out.Until("Credits")) << out.seen;
+  EXPECT_NE(out.seen.find("(?=Help)? : I\r\n<Info>\r\n"), std::string::npos) << out.seen;
+  Send(master, "\r");
+  ASSERT_TRUE(out.Until("<Re-Display>\r\n")) << out.seen;
+  Send(master, "QY");
+  EXPECT_TRUE(out.Until("Returning to")) << out.seen;
+  close(master);
+  EXPECT_EQ(Exit(pid), 0);
+}
+
+TEST(Process, TelnetServerNegotiatesAndPlays) {
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(err[1], 2);
+    close(err[0]);
+    std::vector<std::string> args = {kGame, "--listen", "127.0.0.1:0", "--once", "--no-ansi"};
+    execv(kGame.c_str(), Argv(args).data());
+    _exit(127);
+  }
+  close(err[1]);
+  Output log(err[0]);
+  ASSERT_TRUE(log.Until("\n")) << log.seen;
+  size_t colon = log.seen.rfind(':');
+  ASSERT_NE(colon, std::string::npos) << log.seen;
+  int port = std::stoi(log.seen.substr(colon + 1));
+
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+  using namespace telnet;
+  auto b = [](std::initializer_list<int> v) {
+    std::string r;
+    for (int c : v) r.push_back(static_cast<char>(c));
+    return r;
+  };
+  Output out(s);
+  ASSERT_TRUE(out.Until(b({kIac, kWill, kEcho})));
+  ASSERT_TRUE(out.Until("(?=Help)? : ")) << out.seen;
+  Send(s, b({kIac, kDo, kEcho, kIac, kDo, kSga, kIac, kWill, kTtype, kIac, kWill, kNaws}));
+  ASSERT_TRUE(out.Until(b({kIac, kSb, kTtype, kTtypeSend, kIac, kSe})));
+  Send(s, b({kIac, kSb, kTtype, kTtypeIs}) + "ANSI" + b({kIac, kSe}) +
+              b({kIac, kSb, kNaws, 0, 80, 0, 25, kIac, kSe}));
+  Send(s, "I");
+  ASSERT_TRUE(out.Until("Credits")) << out.seen;
+  EXPECT_NE(out.seen.find("I\r\n<Info>\r\n"), std::string::npos);
+  Send(s, "\r\n");  // a telnet client's Enter: one redisplay
+  ASSERT_TRUE(out.Until("<Re-Display>")) << out.seen;
+  Send(s, "QY");
+  ASSERT_TRUE(out.Until("Returning to")) << out.seen;
+  EXPECT_FALSE(out.Until("never")) << "the server closes the line";
+  EXPECT_EQ(out.seen.find("<Re-Display>", out.seen.find("<Re-Display>") + 1), std::string::npos)
+      << "CR LF was one Enter";
+  close(s);
+  close(err[0]);
+  EXPECT_EQ(Exit(pid), 0);
+}
+
+std::string RunPiped(const std::vector<std::string>& extra, const std::string& input) {
+  int in[2], out[2];
+  EXPECT_EQ(pipe(in), 0);
+  EXPECT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[1]);
+    close(out[0]);
+    std::vector<std::string> args = {kGame, "--no-ansi"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    execv(kGame.c_str(), Argv(args).data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  Send(in[1], input);
+  close(in[1]);
+  Output o(out[0]);
+  o.Until("\x01never\x01");
+  close(out[0]);
+  EXPECT_EQ(Exit(pid), 0);
+  return o.seen;
+}
+
+TEST(Process, StateFileCarriesTheGameToTheNextRun) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("twgame_proc_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string state = (dir / "game.twg").string();
+  RunPiped({"--state", state, "--seed", "3"}, "2\rQY");
+  std::string second = RunPiped({"--state", state}, "I");  // line closes: saved too
+  EXPECT_NE(second.find("Current Sector : 2\r\n"), std::string::npos) << second;
+  EXPECT_NE(second.find("Turns left     : 997\r\n"), std::string::npos);
+  std::string third = RunPiped({"--state", state}, "I");
+  EXPECT_NE(third.find("Current Sector : 2\r\n"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qv::sim

@@ -1,0 +1,130 @@
+// The game kept in a file: round trips, damaged files, atomic replacement.
+#include "sim/state_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "sim_test_util.h"
+
+namespace qv::sim {
+namespace {
+
+GameState PlayedGame() {
+  GameSetup setup;
+  setup.seed = 7;
+  setup.sectors = 1200;
+  setup.player.name = "Jo\tTester";  // a tab must survive
+  setup.ship.psychic_probe = true;
+  setup.ship.cargo = {3, 4, 5, 6};
+  GameState s = NewGame(setup, testing::kTestTime);
+  s.explored[2] = s.explored[700] = 1;
+  s.avoided[33] = 1;
+  s.fighters[400] = {25, true, FighterMode::kToll, 12};
+  s.announcements.push_back("Don't leave FedSpace without it!\\ok");
+  s.log.push_back({testing::kTestTime, "line one\nline two"});
+  s.universe.at(12).port.quantity[1] = 5;
+  return s;
+}
+
+TEST(StateFile, RoundTripKeepsEverything) {
+  GameState s = PlayedGame();
+  std::string text = SerializeState(s);
+  std::string error;
+  std::optional<GameState> back = ParseState(text, &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(SerializeState(*back), text);
+  EXPECT_EQ(back->player.name, "Jo\tTester");
+  EXPECT_EQ(back->fighters.at(400).mode, FighterMode::kToll);
+  EXPECT_EQ(back->log[0].text, "line one\nline two");
+  EXPECT_TRUE(back->avoided[33]);
+  EXPECT_EQ(back->universe.at(1).warps, s.universe.at(1).warps);
+}
+
+TEST(StateFile, DamagedFilesAreRefusedWithAReason) {
+  std::string good = SerializeState(PlayedGame());
+  auto replace = [&](const std::string& from, const std::string& to) {
+    std::string t = good;
+    size_t at = t.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return t.replace(at, from.size(), to);
+  };
+  struct Case {
+    std::string text;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"", "not a twgame state file"},
+      {"hello\n", "not a twgame state file"},
+      {replace("twgame-state\t1", "twgame-state\t9"), "format 9"},
+      {good.substr(0, good.size() / 2), ""},
+      {good.substr(0, good.rfind("end")), "cut short"},
+      {replace("sector\t1\t", "sector\t0\t"), "sector out of range"},
+      {replace("sector\t2\t", "sector\t99999\t"), "sector out of range"},
+      {replace("\t2,3,4,5,6,7\n", "\t2,3,4,5,6,7,8\n"), "bad sector record"},
+      {replace("\t2,3,4,5,6,7\n", "\t2,3,x\n"), "bad sector record"},
+      {replace("\t2,3,4,5,6,7\n", "\t2,3,4000\n"), "bad sector record"},
+      {replace("player\t", "plaayer\t"), "unknown record"},
+      {good + "junk\n", "after the end"},
+      {replace("explored\t", "explored\t99999,"), "explored"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseState(c.text, &error)) << c.reason;
+    EXPECT_FALSE(error.empty());
+    if (!c.reason.empty()) {
+      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+  }
+}
+
+TEST(StateFile, SavesAtomicallyAndLoadsBack) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("twgame_state_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string path = (dir / "game.twg").string();
+  std::string error;
+  EXPECT_FALSE(LoadStateFile(path, &error));
+  EXPECT_TRUE(error.empty()) << "a missing file is a new game, not an error";
+
+  GameState s = PlayedGame();
+  ASSERT_TRUE(SaveStateFile(path, s, &error)) << error;
+  s.player.credits = 4242;
+  ASSERT_TRUE(SaveStateFile(path, s, &error)) << error;
+  auto back = LoadStateFile(path, &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->player.credits, 4242);
+  int files = 0;
+  for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1) << "no temporary file is left behind";
+
+  // A save that cannot be written leaves the old file as it was.
+  std::string missing_dir = (dir / "nope" / "game.twg").string();
+  EXPECT_FALSE(SaveStateFile(missing_dir, s, &error));
+  EXPECT_FALSE(error.empty());
+
+  std::ofstream(path, std::ios::trunc) << "twgame-state\t1\nuniverse\t1\n";
+  EXPECT_FALSE(LoadStateFile(path, &error));
+  EXPECT_NE(error.find("damaged state file"), std::string::npos) << error;
+  fs::remove_all(dir);
+}
+
+TEST(StateFile, AGameResumesWhereItWasLeft) {
+  testing::TestGame t;
+  testing::Play(t.game, "2\r8\rCV44\rQ");
+  std::string error;
+  auto back = ParseState(SerializeState(t.game.state()), &error);
+  ASSERT_TRUE(back) << error;
+  FixedGameClock clock(testing::kTestTime);
+  Game resumed(std::move(*back), clock);
+  EXPECT_EQ(resumed.player().sector, 8);
+  EXPECT_TRUE(resumed.Explored(2));
+  EXPECT_TRUE(resumed.Avoided(44));
+  EXPECT_EQ(resumed.player().turns, t.game.player().turns);
+}
+
+}  // namespace
+}  // namespace qv::sim
