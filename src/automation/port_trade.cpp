@@ -104,7 +104,10 @@ bool DeclineRemaining() {
 // Step 2: one product's row of the commerce report, kept by the saving rules.
 bool ReadReportRow(int16_t sector, int p) {
   int16_t percent = 0;
-  if (!WaitFor(ProductList[p]) || !WaitFor("ing") || !GetLong(&TempLong) || !GetNumber(&percent))
+  // A port without a commerce report (class 0, the StarDock) goes back to the
+  // command prompt instead.
+  if (!LookFor(ProductList[p], "Command") || !WaitFor("ing") || !GetLong(&TempLong) ||
+      !GetNumber(&percent))
     return false;
   if (percent < 0) percent = 0;
   if (percent > 100) percent = 100;

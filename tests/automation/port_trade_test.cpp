@@ -249,6 +249,16 @@ TEST_F(PortTradeTest, DialoguesEndAtEveryRefusal) {
   const EndCase cases[] = {
       {"no port", "BSS", "empty", "\r\nThere is no port in this sector!\r\n", {}, "PT", 0, "empty"},
       {"no turns", "BSS", "empty", "\r\nYou don't have any turns left.\r\n", {}, "PT", 0, "empty"},
+      {"no commerce report",
+       "BSS",
+       "empty",
+       "\r\n<Port>\r\nDocking...\r\nOne turn deducted, 9 turns left.\r\nYou can buy:\r\n"
+       "A  Cargo holds     :    600 credits / next hold\r\n" +
+           std::string(kCommandPrompt),
+       {},
+       "PT",
+       0,
+       "empty"},
       {"nothing to trade",
        "BSS",
        "empty",
