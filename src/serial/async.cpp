@@ -17,6 +17,18 @@ uint16_t Prev(const BufferDef& b, uint16_t i) {
   return i == 0 ? b.Buffer_Size - 1 : i - 1;
 }
 
+// Async_Store for n good characters known to fit: the ring cannot overflow.
+void StoreGood(BufferDef& b, const uint8_t* bytes, size_t n) {
+  uint16_t* ring = b.ring.data();
+  uint16_t head = b.Buffer_Head;
+  for (size_t i = 0; i < n; ++i) {
+    ring[head] = static_cast<uint16_t>(0x0100 | bytes[i]);
+    if (++head == b.Buffer_Size) head = 0;
+  }
+  b.Buffer_Head = head;
+  b.Buffer_Used = static_cast<uint16_t>(b.Buffer_Used + n);
+}
+
 }  // namespace
 
 int16_t Async_Init() {
@@ -77,7 +89,7 @@ void Async_Pump(int16_t port) {
       return;
     }
     if (n == 0) return;
-    for (long i = 0; i < n; ++i) Async_Store(port, 0x0100 | chunk[i]);
+    StoreGood(b, chunk, static_cast<size_t>(n));
     room -= static_cast<size_t>(n);
   }
 }
