@@ -3,7 +3,7 @@
 // the deployed-fighter scan and the map.
 #include <cstdint>
 
-#include "navigation/pending_session.h"
+#include "session/screen_output.h"
 
 namespace qv {
 
