@@ -6,12 +6,6 @@ namespace qv {
 
 void DeployedFcn() {}
 void PreExploreRecursive(int16_t) {}
-void AdjacentSectors(int16_t, int16_t) {}
-void SearchNotations() {}
-void Notations(int16_t) {}
-void PortSectors(int16_t) {}
-void WarpInfoDisplay(int16_t) {}
-void Unaccessable() {}
 void UpdateLanes() {}
 void DeployScanTime() {}
 void AutoExploreTime() {}
