@@ -129,8 +129,8 @@ TEST_F(CommandLineScreenTest, CommandEndsWithTheSummaryAndTheCommandField) {
   std::memcpy(Sectors[100].PortType, "SBS", 4);
   std::strcpy(CurrProduct, "empty");
   screen.GotoXY(1, 10);
-  Type("23p");
-  EXPECT_EQ(Row(10), "/23p");
+  Type("23j");  // a letter without a command: only the closing display
+  EXPECT_EQ(Row(10), "/23j");
   EXPECT_EQ(Row(25), "Command:                                Current: 100 SBS     empty");
   EXPECT_EQ(screen.WhereX(), 10);
   EXPECT_EQ(screen.WhereY(), 25);
