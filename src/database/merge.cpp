@@ -1,5 +1,7 @@
 // /M merges another trader's data file into the sectors never seen; /0M takes
 // the merged information out again.
+#include "database/merge.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -65,7 +67,10 @@ void TakeOver(int16_t n, const DataRecord& r, int16_t level) {
   std::memcpy(Sectora[n].WarpTo, r.warps, sizeof r.warps);
 }
 
-void Merge(const std::string& path, const std::vector<uint8_t>& bytes) {
+}  // namespace
+
+void MergeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (!AcceptableMergeFile(bytes)) return;
   ByteReader in(bytes);
   DataHeader header;
   std::string problem;
@@ -100,8 +105,6 @@ void Merge(const std::string& path, const std::vector<uint8_t>& bytes) {
   ConPrintf("\n\n%d sectors have had warp to and port information added.\n", count);
 }
 
-}  // namespace
-
 void MergeData() {
   if (InputLine[0] == '0') {
     UnMerge();
@@ -121,7 +124,7 @@ void MergeData() {
     ConPrintf("\n\nUnable to open merge file using %s \nas path and filename. \n", path.c_str());
     return;
   }
-  if (AcceptableMergeFile(bytes)) Merge(path, bytes);
+  MergeBytes(path, bytes);
 }
 
 }  // namespace qv

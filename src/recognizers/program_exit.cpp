@@ -31,19 +31,26 @@ void EndProgram(int status) {
   std::exit(status);
 }
 
-void ExitBody() {
+bool ExitBody() {
   CloseCaptureFile();
-  SaveData();
-  SaveCFGdata();
+  bool saved = SaveData() == 1;
+  saved = SaveCFGdata() == 1 && saved;
   Async_Close(Port);
   ScrollBuffer = {};
   FreeDatabase();
+  return saved;
 }
 
 void ExitCode() {
   ++Sessions;
-  ExitBody();
+  bool saved = ExitBody();
   AnsiPrint("0m");
+  if (!saved) {
+    // The reason is on the screen; the player must see it before it goes.
+    ConWrite("\nPress any key to exit.\n");
+    WaitKey();
+    EndProgram(1);
+  }
   EndProgram(0);
 }
 

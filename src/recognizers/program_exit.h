@@ -27,7 +27,7 @@ class ProgramEndCatcher {
 
 // The saving half of ExitCode: closes the capture file, saves the data file
 // and the configuration, releases the line without hanging up and frees the
-// per-run buffers.
-void ExitBody();
+// per-run buffers. False when a file could not be saved (said on the screen).
+bool ExitBody();
 
 }  // namespace qv

@@ -169,23 +169,29 @@ void SaveScroll() {
     ConPrintf("\nUnable to save %s: %s\n", kScrollFileName, error.c_str());
 }
 
+bool RestoreScrollBytes(const std::vector<uint8_t>& bytes) {
+  if (!Usable() || bytes.size() < 2) return false;
+  uint16_t index = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+  const size_t ring = std::min(bytes.size() - 2, ScrollBuffer.size());
+  std::fill(ScrollBuffer.begin(), ScrollBuffer.end(), 0xFF);
+  std::copy(bytes.begin() + 2, bytes.begin() + 2 + static_cast<std::ptrdiff_t>(ring),
+            ScrollBuffer.begin());
+  ScrollIndex = index >= ScrollLength ? 0 : index;
+  return true;
+}
+
 void RestoreScroll() {
   if (!Usable()) return;
   std::vector<uint8_t> bytes;
   std::string error;
   const size_t want = 2 + ScrollLength + size_t{1};
   ReadResult r = ReadFileBytes(kScrollFileName, &bytes, &error, want);
-  if (r != ReadResult::kOk || bytes.size() < 2) {
+  if (r != ReadResult::kOk || !RestoreScrollBytes(bytes)) {
     ConWrite("Unable to open scroll file");
     if (r == ReadResult::kOk) ConPrintf(": %s is too short", kScrollFileName);
     if (r == ReadResult::kError) ConPrintf(": %s", error.c_str());
     ConWrite("\n");
-    return;
   }
-  uint16_t index = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-  std::fill(ScrollBuffer.begin(), ScrollBuffer.end(), 0xFF);
-  std::copy(bytes.begin() + 2, bytes.end(), ScrollBuffer.begin());
-  ScrollIndex = index >= ScrollLength ? 0 : index;
 }
 
 }  // namespace qv

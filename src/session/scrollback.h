@@ -27,6 +27,10 @@ void ResetScrollbackState();
 // the scroll file SaveScroll/RestoreScroll are in operations.h): redraws the
 // screen from the stored lines after position p.
 void FillScreen(uint16_t p);
+// The scroll file's bytes into the ring (RestoreScroll without the file):
+// the write position, then the ring, 0xFF where the bytes end. False when
+// fewer than two bytes are given.
+bool RestoreScrollBytes(const std::vector<uint8_t>& bytes);
 
 // The capture file. Its path for CaptureOn 2: the data file's path with
 // everything from the first '.' after the first character replaced by ".CAP".
