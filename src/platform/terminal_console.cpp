@@ -166,7 +166,9 @@ void TerminalConsole::Close() {
   if (!open_) return;
   open_ = false;
   restore.armed = 0;
+  Flush();
   endwin();
+  WriteScreenText();
   delscreen(screen_->screen);
   delete screen_;
   screen_ = nullptr;
@@ -180,6 +182,12 @@ void TerminalConsole::Suspend() {
   restore.armed = 0;
   endwin();
   suspended_ = true;
+  WriteScreenText();
+}
+
+// Leaves the screen's text on the terminal once curses has let go of it, so
+// the player still sees the last messages.
+void TerminalConsole::WriteScreenText() {
   std::string text;
   for (int r = 1; r <= model_.CursorRow(); ++r) text += Cp437ToUtf8(model_.RowTrimmed(r)) + "\n";
   std::fwrite(text.data(), 1, text.size(), out_);

@@ -53,6 +53,7 @@ class TerminalConsole : public Console {
   void Close();
 
  private:
+  void WriteScreenText();
   TerminalConsole() = default;
   bool Start(const TerminalOptions& options);
   void SetUpColours();
