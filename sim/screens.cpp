@@ -290,7 +290,7 @@ std::string FighterCount(int64_t n) {
 std::string DeployedHeading(const Style& st) {
   if (!st.ansi) {
     return "                     Deployed  Fighter  Scan\r\n\r\n"
-           " Sector    Fighters    Personal/Corp    Mode        Tolls\r\n"
+           " Sector    Fighters    Personal/Corp    Mode        Tolls  \r\n"
            "===========================================================\r\n";
   }
   return "\x1b[2J\r\n"

@@ -233,6 +233,9 @@ TEST(GoldenDeployed, PlainListAsCaptured) {
                      DeployedRowLine({84, 2, true, FighterMode::kDefensive, 0}, kPlain) +
                      DeployedTotalLine(1035, 0, kPlain);
   EXPECT_EQ(Lines(mine), Slice(real, 0, 9));
+  // The column headings keep the two blanks after "Tolls" that the colour
+  // capture's raw bytes show; readers wait for them.
+  EXPECT_NE(DeployedHeading(kPlain).find("Tolls  \r\n"), std::string::npos);
 }
 
 TEST(GoldenDeployed, CountsAreShortenedAsTheGameDoes) {
