@@ -4,7 +4,6 @@
 
 namespace qv {
 
-void DeployedFcn() {}
 void PreExploreRecursive(int16_t) {}
 void UpdateLanes() {}
 void DeployScanTime() {}

@@ -7,6 +7,7 @@
 #include "literal_walks.h"
 #include "nav_fixture.h"
 #include "navigation/paths.h"
+#include "recognizers/deployed_fighters.h"
 #include "session/game_state.h"
 #include "session/primitives.h"
 
@@ -105,6 +106,29 @@ TEST_F(PathsEquivalence, FighterPathsEverywhere) {
         PathOutcome fast = Fighter(false, player, dest);
         PathOutcome lit = Fighter(true, player, dest);
         ExpectSame(fast, lit);
+      }
+  }
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST_F(PathsEquivalence, DeployedFighterHops) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    qvgen::UniverseSpec spec = Spec(seed);
+    spec.sectors = static_cast<int16_t>(6 + seed % 12);
+    spec.extra_edges = std::min(spec.extra_edges, 0.8);
+    ASSERT_TRUE(qvgen::GenerateUniverse(spec));
+    for (int16_t from : {int16_t{1}, spec.sectors})
+      for (int16_t dest = 1; dest <= spec.sectors; ++dest) {
+        CurrSector = from;
+        DestSector = dest;
+        int16_t fast = qv::DeployedHops();
+        int16_t lit = qvlit::DeployedHops();
+        EXPECT_EQ(fast, lit) << "seed " << seed << " " << from << " to " << dest;
       }
   }
 }
