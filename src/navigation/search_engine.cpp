@@ -421,6 +421,10 @@ void RunPasses(Walker& walker) {
     Con().GotoXY(34, 25);
     AnsiPrint("0;37m");
     ConPrintf("%2d", SearchLevel);
+    if (EscapeWaiting()) {  // every pass starts with a look at the keyboard
+      NumFound = MaxFound;
+      break;
+    }
     walker.Pass(SearchLevel);
   } while (NumFound < MaxFound && SearchLevel < MaxLevel);
 }

@@ -20,7 +20,7 @@ class EscapeTicker {
   bool escaped() const { return escaped_; }
 
  private:
-  static constexpr uint32_t kInterval = 255;
+  static constexpr uint32_t kInterval = 2047;  // a few microseconds of walking
   uint32_t steps_ = 0;
   bool escaped_ = false;
 };

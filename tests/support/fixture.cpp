@@ -3,6 +3,7 @@
 #include "database/config.h"
 #include "database/datafile.h"
 #include "database/sectors.h"
+#include "navigation/search_state.h"
 #include "recognizers/sector_display.h"
 #include "serial/async.h"
 #include "session/game_state.h"
@@ -23,6 +24,7 @@ void ResetAllState() {
   qv::ResetPrimitivesState();
   qv::ResetScrollbackState();
   qv::ResetRunOptions();
+  qv::ResetSearchState();
   qv::ResetTriggerState();
   qv::ResetSectorDisplayState();
 }
