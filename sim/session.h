@@ -9,6 +9,7 @@
 #include "sim/console.h"
 #include "sim/game.h"
 #include "sim/text.h"
+#include "sim/trade.h"
 
 namespace qv::sim {
 
@@ -64,9 +65,16 @@ class Session {
   std::optional<int> ReadSector();
 
   // port trading (session_port.cpp)
+  qv::sim::Port& PortHere();
   void Port();
   void Trade();
-  void SpecialPortReport(const qv::sim::Port& port);
+  bool Dock();
+  std::string StatusLine();
+  void TradeProduct(int product, Side side);
+  // The lot for one trade question; 0 when the player declines.
+  int32_t AskHolds(int product, Side side, int32_t limit);
+  void Negotiate(int product, Side side, int32_t holds);
+  void SpecialPortReport();
 
   std::string Line(const std::string& text) const;
   std::string Text(const char* code, const std::string& text) const;

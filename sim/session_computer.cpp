@@ -225,7 +225,7 @@ void Session::PortReport() {
   if (port.trades_goods()) {
     con_.Write(CommerceTable(port, game_.ship().cargo, st_));
   } else {
-    SpecialPortReport(port);
+    SpecialPortReport();
   }
 }
 

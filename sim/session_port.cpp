@@ -7,12 +7,23 @@
 #include "sim/rng.h"
 #include "sim/screens.h"
 #include "sim/session.h"
-#include "sim/trade.h"
 
 namespace qv::sim {
 
+namespace {
+
+bool PortBuys(Side side) {
+  return side == Side::kPortBuys;
+}
+
+}  // namespace
+
+qv::sim::Port& Session::PortHere() {
+  return game_.state().universe.at(game_.player().sector).port;
+}
+
 void Session::Port() {
-  const qv::sim::Port& port = game_.here().port;
+  const qv::sim::Port& port = PortHere();
   if (!port.exists()) {
     con_.Write(Line(Text("1;31m", "There is no port in this sector!")) + Sgr(st_, "0m"));
     return;
@@ -27,21 +38,47 @@ void Session::Port() {
   con_.Write(menu);
   int k = std::toupper(con_.Key());
   con_.Write(Sgr(st_, "0m") + "\r\n");
-  if (k != 'T' && k != kEnter) return;
-  Trade();
+  if (k == 'T' || k == kEnter) Trade();
 }
 
 void Session::Trade() {
-  qv::sim::Port& port = game_.state().universe.at(game_.player().sector).port;
+  if (!Dock()) return;
+  qv::sim::Port& port = PortHere();
+  if (!port.trades_goods()) {
+    SpecialPortReport();
+    return;
+  }
+  const Ship& ship = game_.ship();
+  con_.Write(CommerceTable(port, ship.cargo, st_) + "\r\n");
+  bool can_sell = false, can_buy = false;
+  for (int k = 0; k < kProducts; ++k) {
+    can_sell |= port.Buys(k) && ship.cargo[k] > 0 && port.quantity[k] > 0;
+    can_buy |= port.Sells(k) && ship.Empty() > 0 && port.quantity[k] > 0;
+  }
+  if (!can_sell && !can_buy) {
+    con_.Write(Line(Text("1;32m",
+                         "You don't have anything they want, and they don't have "
+                         "anything you can buy.")));
+  }
+  con_.Write("\r\n" + StatusLine());
+  // Everything the port buys first, then everything it sells, in product order.
+  for (Side side : {Side::kPortBuys, Side::kPortSells}) {
+    for (int k = 0; k < kProducts; ++k) {
+      if (PortBuys(side) ? port.Buys(k) : port.Sells(k)) TradeProduct(k, side);
+    }
+  }
+}
+
+bool Session::Dock() {
+  qv::sim::Port& port = PortHere();
   Player& pl = game_.player();
-  Ship& ship = game_.ship();
   con_.Write(Heading(st_, "<Port>") + "\r\n" + Line(Text("32m", "Docking...")));
   if (pl.turns <= 0) {
     con_.Write(Line(Text("1;31m", "You don't have any turns left.")) + Sgr(st_, "0m"));
-    return;
+    return false;
   }
   --pl.turns;
-  ++ship.ported;
+  ++game_.ship().ported;
   con_.Write(
       Line(Text("1;33m", "One turn deducted, ") + std::to_string(pl.turns) + " turns left.") +
       Sgr(st_, "0m") + "\r\n");
@@ -51,7 +88,8 @@ void Session::Trade() {
              Line(Text("0;32m", "No current ship docking log on file.")));
   if (!port.docked_before) {
     port.docked_before = true;
-    bool far = game_.Course(1, game_.player().sector).size() > 10;
+    // A port far out in the universe is a find worth more.
+    bool far = game_.Course(1, pl.sector).size() > 10;
     int points = far ? 50 : 1;
     std::string before = RankTitle(pl.experience, pl.alignment);
     game_.AddExperience(points);
@@ -59,154 +97,143 @@ void Session::Trade() {
                                     " port you receive " + std::to_string(points) +
                                     " experience point(s).")));
     std::string after = RankTitle(pl.experience, pl.alignment);
-    if (after != before)
+    if (after != before) {
       con_.Write(Line(Text("1;33m", "You have been promoted to " + after + "!")));
+    }
   }
   con_.Write("\r\n");
-  if (!port.trades_goods()) {
-    SpecialPortReport(port);
-    return;
-  }
-  con_.Write(CommerceTable(port, ship.cargo, st_) + "\r\n");
+  return true;
+}
 
-  bool can_sell = false, can_buy = false;
-  for (int k = 0; k < kProducts; ++k) {
-    can_sell |= port.Buys(k) && ship.cargo[k] > 0 && port.quantity[k] > 0;
-    can_buy |= port.Sells(k) && ship.Empty() > 0 && port.quantity[k] > 0;
-  }
-  if (!can_sell && !can_buy) {
-    con_.Write(Line(Text("1;32m",
-                         "You don't have anything they want, and they don't have "
-                         "anything you can buy.")) +
-               "\r\n");
+std::string Session::StatusLine() {
+  return Line(Text("0;32m", "You have ") + Text("1;36m", Commas(game_.player().credits)) +
+              Text("0;32m", " credits and ") + Text("1;36m", std::to_string(game_.ship().Empty())) +
+              Text("0;32m", " empty cargo holds.")) +
+         Sgr(st_, "0m");
+}
+
+void Session::TradeProduct(int k, Side side) {
+  const qv::sim::Port& port = PortHere();
+  const Ship& ship = game_.ship();
+  int32_t limit;
+  if (PortBuys(side)) {
+    limit = std::min(ship.cargo[k], port.quantity[k]);
   } else {
-    con_.Write("\r\n");
+    int64_t unit_milli = std::max<int64_t>(1, UnitPriceMilli(port, k, side));
+    int64_t affordable = int64_t{game_.player().credits} * 1000 / unit_milli;
+    limit = static_cast<int32_t>(std::min<int64_t>({ship.Empty(), port.quantity[k], affordable}));
   }
-  auto status = [&] {
-    return Line(Text("0;32m", "You have ") + Text("1;36m", Commas(pl.credits)) +
-                Text("0;32m", " credits and ") + Text("1;36m", std::to_string(ship.Empty())) +
-                Text("0;32m", " empty cargo holds.")) +
-           Sgr(st_, "0m");
-  };
-  con_.Write(status());
+  if (limit <= 0) return;
+  con_.Write("\r\n" +
+             Line(Text("32m", PortBuys(side) ? "We are buying up to " : "We are selling up to ") +
+                  Text("1;33m", std::to_string(port.quantity[k])) + Text("0;32m", ".  You have ") +
+                  Text("1;33m", std::to_string(ship.cargo[k])) + Text("0;32m", " in your holds.")));
+  int32_t holds = AskHolds(k, side, limit);
+  if (holds > 0) Negotiate(k, side, holds);
+}
 
-  for (int pass = 0; pass < 2; ++pass) {
-    Side side = pass == 0 ? Side::kPortBuys : Side::kPortSells;
-    for (int k = 0; k < kProducts; ++k) {
-      bool ours_to_sell = side == Side::kPortBuys;
-      if (ours_to_sell ? !port.Buys(k) : !port.Sells(k)) continue;
-      int32_t unit_milli = static_cast<int32_t>(UnitPriceMilli(port, k, side));
-      int64_t affordable = int64_t{pl.credits} * 1000 / std::max(1, unit_milli);
-      int32_t limit = ours_to_sell ? std::min(ship.cargo[k], port.quantity[k])
-                                   : static_cast<int32_t>(std::min<int64_t>(
-                                         {ship.Empty(), port.quantity[k], affordable}));
-      if (limit <= 0) continue;
-      con_.Write("\r\n" +
-                 Line(Text("32m", ours_to_sell ? "We are buying up to " : "We are selling up to ") +
-                      Text("1;33m", std::to_string(port.quantity[k])) +
-                      Text("0;32m", ".  You have ") + Text("1;33m", std::to_string(ship.cargo[k])) +
-                      Text("0;32m", " in your holds.")));
-      int32_t holds = 0;
-      for (;;) {
-        con_.Write(
-            Text("35m", std::string("How many holds of ") + ProductName(k) +
-                            (ours_to_sell ? " do you want to sell " : " do you want to buy ")) +
-            Text("1;33m", "[" + std::to_string(limit) + "]") + Text("0;35m", "? "));
-        std::optional<int64_t> n = con_.ReadNumber(9);
-        con_.Write(Sgr(st_, "0m") + "\r\n");
-        int64_t want = n.value_or(limit);
-        std::string error;
-        if (want <= 0) {
-          break;
-        } else if (ours_to_sell && want > ship.cargo[k]) {
-          error = "You don't have that many holds of " + std::string(ProductName(k)) + ".";
-        } else if (ours_to_sell && want > port.quantity[k]) {
-          error = "We are only buying " + std::to_string(port.quantity[k]) + " units.";
-        } else if (!ours_to_sell && want > port.quantity[k]) {
-          error = "We are only selling " + std::to_string(port.quantity[k]) + " units.";
-        } else if (!ours_to_sell && want > ship.Empty()) {
-          error = "Your ship can't hold that many.";
-        } else if (!ours_to_sell && want > limit) {
-          error = "You can't afford that many.";
-        }
-        if (error.empty()) {
-          holds = static_cast<int32_t>(want);
-          break;
-        }
-        con_.Write(Line(Text("1;31m", error)));
-      }
-      if (holds == 0) continue;
+int32_t Session::AskHolds(int k, Side side, int32_t limit) {
+  const qv::sim::Port& port = PortHere();
+  const Ship& ship = game_.ship();
+  const std::string product = ProductName(k);
+  for (;;) {
+    con_.Write(
+        Text("35m", "How many holds of " + product +
+                        (PortBuys(side) ? " do you want to sell " : " do you want to buy ")) +
+        Text("1;33m", "[" + std::to_string(limit) + "]") + Text("0;35m", "? "));
+    std::optional<int64_t> n = con_.ReadNumber(9);
+    con_.Write(Sgr(st_, "0m") + "\r\n");
+    int64_t want = n.value_or(limit);
+    std::string error;
+    if (want <= 0) return 0;
+    if (PortBuys(side) && want > ship.cargo[k]) {
+      error = "You don't have that many holds of " + product + ".";
+    } else if (want > port.quantity[k]) {
+      error = std::string(PortBuys(side) ? "We are only buying " : "We are only selling ") +
+              std::to_string(port.quantity[k]) + " units.";
+    } else if (!PortBuys(side) && want > ship.Empty()) {
+      error = "Your ship can't hold that many.";
+    } else if (!PortBuys(side) && want > limit) {
+      error = "You can't afford that many.";
+    }
+    if (error.empty()) return static_cast<int32_t>(want);
+    con_.Write(Line(Text("1;31m", error)));
+  }
+}
 
-      int32_t first = LotPrice(port, k, side, holds);
-      Haggle haggle(side, first,
-                    Mix(game_.universe().seed, game_.player().sector, k, port.trades++));
-      con_.Write(Line(Text("32m", "Agreed, ") + Text("1;33m", std::to_string(holds)) +
-                      Text("0;32m", " units.")) +
-                 "\r\n" +
-                 Line(Text("32m", ours_to_sell ? "We'll buy them for " : "We'll sell them for ") +
-                      Text("1;33m", Commas(first)) + Text("0;32m", " credits.")));
-      for (bool done = false; !done;) {
-        con_.Write(Text("35m", "Your offer ") + Text("1;33m", "[" + Commas(haggle.price()) + "]") +
-                   Text("0;35m", " ? "));
-        std::optional<int64_t> n = con_.ReadNumber(9);
-        con_.Write(Sgr(st_, "0m") + "\r\n");
-        int64_t offer = n.value_or(haggle.price());
-        if (offer <= 0) break;
-        if (!ours_to_sell && offer > pl.credits) {
-          con_.Write(Line(Text("1;31m", "You don't have that many credits!")));
-          continue;
+void Session::Negotiate(int k, Side side, int32_t holds) {
+  qv::sim::Port& port = PortHere();
+  Player& pl = game_.player();
+  Ship& ship = game_.ship();
+  const char* them_for = PortBuys(side) ? "We'll buy them for " : "We'll sell them for ";
+  int32_t first = LotPrice(port, k, side, holds);
+  Haggle haggle(side, first, Mix(game_.universe().seed, pl.sector, k, port.trades++));
+  con_.Write(
+      Line(Text("32m", "Agreed, ") + Text("1;33m", std::to_string(holds)) +
+           Text("0;32m", " units.")) +
+      "\r\n" +
+      Line(Text("32m", them_for) + Text("1;33m", Commas(first)) + Text("0;32m", " credits.")));
+  for (;;) {
+    con_.Write(Text("35m", "Your offer ") + Text("1;33m", "[" + Commas(haggle.price()) + "]") +
+               Text("0;35m", " ? "));
+    std::optional<int64_t> n = con_.ReadNumber(9);
+    con_.Write(Sgr(st_, "0m") + "\r\n");
+    int64_t offer = n.value_or(haggle.price());
+    if (offer <= 0) return;  // 0 withdraws from the lot
+    if (!PortBuys(side) && offer > pl.credits) {
+      con_.Write(Line(Text("1;31m", "You don't have that many credits!")));
+      continue;
+    }
+    int32_t amount = static_cast<int32_t>(offer);
+    if (ship.psychic_probe) {
+      int32_t pct = haggle.ProbePercent(amount);
+      char buf[96];
+      std::snprintf(buf, sizeof buf, "<P-Probe estimates your offer was %d.%02d%% of best price>",
+                    pct / 100, pct % 100);
+      con_.Write(Line(Text("1;34m", buf)) + Sgr(st_, "0m"));
+    }
+    HaggleReply r = haggle.Offer(amount);
+    switch (r.kind) {
+      case HaggleReply::kCounter:
+        con_.Write("\r\n" + Line(Text("32m", them_for) + Text("1;33m", Commas(r.price)) +
+                                 Text("0;32m", " credits.")));
+        break;
+      case HaggleReply::kFinal:
+        con_.Write("\r\n" + Line(Text("32m", "Our final offer is ") +
+                                 Text("1;33m", Commas(r.price)) + Text("0;32m", " credits.")));
+        break;
+      case HaggleReply::kReject:
+        con_.Write(Line(Text("1;31m", r.phrase)) + Sgr(st_, "0m"));
+        return;
+      case HaggleReply::kAccept:
+        if (PortBuys(side)) {
+          pl.credits += r.price;
+          ship.cargo[k] -= holds;
+        } else {
+          pl.credits -= r.price;
+          ship.cargo[k] += holds;
         }
-        int32_t amount = static_cast<int32_t>(std::min<int64_t>(offer, 999999999));
-        if (ship.psychic_probe) {
-          int32_t pct = haggle.ProbePercent(amount);
-          char buf[96];
-          std::snprintf(buf, sizeof buf,
-                        "<P-Probe estimates your offer was %d.%02d%% of best price>", pct / 100,
-                        pct % 100);
-          con_.Write(Line(Text("1;34m", buf)) + Sgr(st_, "0m"));
-        }
-        HaggleReply r = haggle.Offer(amount);
-        switch (r.kind) {
-          case HaggleReply::kCounter:
-            con_.Write("\r\n" + Line(Text("32m", ours_to_sell ? "We'll buy them for "
-                                                              : "We'll sell them for ") +
-                                     Text("1;33m", Commas(r.price)) + Text("0;32m", " credits.")));
-            break;
-          case HaggleReply::kFinal:
-            con_.Write("\r\n" + Line(Text("32m", "Our final offer is ") +
-                                     Text("1;33m", Commas(r.price)) + Text("0;32m", " credits.")));
-            break;
-          case HaggleReply::kReject:
-            con_.Write(Line(Text("1;31m", r.phrase)) + Sgr(st_, "0m"));
-            done = true;
-            break;
-          case HaggleReply::kAccept:
-            if (ours_to_sell) {
-              pl.credits += r.price;
-              ship.cargo[k] -= holds;
-            } else {
-              pl.credits -= r.price;
-              ship.cargo[k] += holds;
-            }
-            port.quantity[k] -= holds;
-            con_.Write(Line(Text("1;32m", r.phrase)) + "\r\n" + status());
-            done = true;
-            break;
-        }
-      }
+        port.quantity[k] -= holds;
+        con_.Write(Line(Text("1;32m", r.phrase)) + "\r\n" + StatusLine());
+        return;
     }
   }
 }
 
-void Session::SpecialPortReport(const qv::sim::Port& port) {
-  (void)port;
-  con_.Write(Line(Text("32m", "You can buy:")));
-  con_.Write(Line(Text("1;33m", "A  ") + Text("0;32m", "Cargo holds     :") +
-                  Text("1;36m", "    600") + Text("0;32m", " credits / next hold")) +
-             Line(Text("1;33m", "B  ") + Text("0;32m", "Fighters        :") +
-                  Text("1;36m", "    225") + Text("0;32m", " credits per fighter")) +
-             Line(Text("1;33m", "C  ") + Text("0;32m", "Shield Points   :") +
-                  Text("1;36m", "    120") + Text("0;32m", " credits per point")) +
+void Session::SpecialPortReport() {
+  // Holds grow dearer with every one the ship already has.
+  int64_t hold_price = 200 + int64_t{game_.ship().holds} * 8;
+  char a[96], b[96], c[96];
+  std::snprintf(a, sizeof a, "%7lld", static_cast<long long>(hold_price));
+  std::snprintf(b, sizeof b, "%7d", 225);
+  std::snprintf(c, sizeof c, "%7d", 120);
+  con_.Write(Line(Text("32m", "You can buy:")) +
+             Line(Text("1;33m", "A  ") + Text("0;32m", "Cargo holds     :") + Text("1;36m", a) +
+                  Text("0;32m", " credits / next hold")) +
+             Line(Text("1;33m", "B  ") + Text("0;32m", "Fighters        :") + Text("1;36m", b) +
+                  Text("0;32m", " credits per fighter")) +
+             Line(Text("1;33m", "C  ") + Text("0;32m", "Shield Points   :") + Text("1;36m", c) +
+                  Text("0;32m", " credits per point")) +
              Sgr(st_, "0m"));
 }
 
