@@ -157,6 +157,12 @@ TEST_F(ConfigTest, OlderVersionsReadTheirGroupsAndTakeDefaultsForTheRest) {
   }
 }
 
+TEST_F(ConfigTest, OversizedFileReadsWhatTheLayoutHolds) {
+  WriteFile(kConfigFileName, Version15File() + std::string(200000, '\x07'));
+  ASSERT_EQ(-1, EndStatus([] { EXPECT_EQ(1, LoadCFGdata()); }));
+  EXPECT_STREQ("ABCDEFGH.QVN", FileNames[2]);
+}
+
 TEST_F(ConfigTest, MissingFileClearsTheListAndNotes) {
   std::strcpy(FileNames[0], "X.QVN");
   BaudRates[0] = 5;
