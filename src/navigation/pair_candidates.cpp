@@ -101,9 +101,12 @@ void PairCandidates::FromWarps(const std::vector<int16_t>& hops) {
       if (s == start_ || Avoided(s)) return;
       ListSector[0] = p, ListSector[1] = s;
       bool pair = Command == 'x' ? CrossTrade(p, s) != 0 : CrossTradeX(1, s) != 0;
-      if (pair) first[s] = std::min(first[s], std::max<int16_t>(hops[p] + 1, hops[s]));
+      if (!pair) return;
+      first[s] = std::min(first[s], std::max<int16_t>(hops[p] + 1, hops[s]));
+      partners_.push_back({s, p});
     });
   }
+  partners_known_ = true;
   ListSector[0] = saved[0], ListSector[1] = saved[1];
   for (int16_t s = 1; s <= NumSectors; ++s)
     if (first[s] != kFar) earliest_.push_back({first[s], s});

@@ -22,8 +22,9 @@ class PairCandidates {
   // Once AnyBy has looked at them: the candidates, (first pass, sector) by pass.
   bool known() const { return found_; }
   const std::vector<std::pair<int16_t, int16_t>>& list() const { return earliest_; }
-  // For partners more than one hop back, when every candidate's partners are
-  // known: (candidate, partner) for each partner a pair's path can start at.
+  // When every candidate's partners are known: (candidate, partner) for each
+  // sector that can stand at the partner's place (the one a sector is reached
+  // from, or Depth hops back) in a pair with it.
   bool partners_known() const { return partners_known_; }
   const std::vector<std::pair<int16_t, int16_t>>& partners() const { return partners_; }
 

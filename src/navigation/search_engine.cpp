@@ -1,5 +1,6 @@
 #include "navigation/search_engine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -215,11 +216,19 @@ class MarkedWalk {
  private:
   void Walk(int16_t v, int d) {
     ListSector[d] = v;
+    if (live_[v]) Dead(v);
+    bool partner_here = partner_live_[v] && d == partner_depth_;
+    if (partner_live_[v] && d < partner_depth_) PartnerDead(v);
     Sectors[v].Flag = static_cast<int8_t>(d + 1);
+    Expand(v, d);
+    if (partner_here) PartnerDead(v);
+  }
+
+  void Expand(int16_t v, int d) {
     const int16_t* warps = Sectora[v].WarpTo;
     int e = d + 1;
     for (int k = 0; k < MaxWarps && warps[k] > 0; ++k) {
-      if (NumFound >= MaxFound || Aborted(ticker_)) return;
+      if (NumFound >= MaxFound || live_count_ == 0 || Aborted(ticker_)) return;
       int16_t w = warps[k];
       if (w > NumSectors || (Sectors[w].Switch & AvoidedSw)) continue;
       int flag = Sectors[w].Flag;
@@ -238,8 +247,54 @@ class MarkedWalk {
   void Frontier(int16_t s, int depth) {
     ListSector[depth] = s;
     if (Sectors[s].Switch2 & PrintedSw) return;
-    if (PassesSearchTest(s, static_cast<int16_t>(depth)))
-      ReportFound(s, static_cast<int16_t>(depth));
+    if (!PassesSearchTest(s, static_cast<int16_t>(depth))) return;
+    ReportFound(s, static_cast<int16_t>(depth));
+    if (live_[s]) Dead(s);
+  }
+
+  // A candidate once expanded can no longer be met at the frontier, and one
+  // reported is not reported again: when no candidate is left alive, the rest
+  // of the pass reports nothing.
+  void Dead(int16_t s) {
+    live_[s] = 0;
+    --live_count_;
+  }
+
+  // A partner expanded above its place can never stand there in this pass,
+  // and one whose part of the walk at its place is done has had its pairs
+  // tested; a candidate without a partner left is dead.
+  void PartnerDead(int16_t p) {
+    partner_live_[p] = 0;
+    for (int i = partner_first_[p]; i < partner_first_[p + 1]; ++i) {
+      int16_t s = partner_of_[i];
+      if (live_[s] && --partners_left_[s] == 0) Dead(s);
+    }
+  }
+
+  // The partners of this pass's live candidates, each pair counted once.
+  void CountPartners() {
+    partner_live_.assign(NumSectors + 1, 0);
+    partner_depth_ = -1;
+    if (!candidates_.partners_known()) return;
+    partner_depth_ = level_ - std::max<int>(Depth, 1);
+    partners_left_.assign(NumSectors + 1, 0);
+    partner_first_.assign(NumSectors + 2, 0);
+    const auto& pairs = candidates_.partners();
+    for (const auto& [s, p] : pairs)
+      if (live_[s]) ++partner_first_[p + 1];
+    for (int16_t v = 1; v <= NumSectors + 1; ++v) partner_first_[v] += partner_first_[v - 1];
+    partner_of_.assign(partner_first_[NumSectors + 1], 0);
+    std::vector<int> fill(partner_first_.begin(), partner_first_.end() - 1);
+    for (const auto& [s, p] : pairs) {
+      if (!live_[s]) continue;
+      bool repeated = false;
+      for (int i = partner_first_[p]; i < fill[p] && !repeated; ++i) repeated = partner_of_[i] == s;
+      if (repeated) continue;
+      partner_of_[fill[p]++] = s;
+      ++partners_left_[s];
+      partner_live_[p] = 1;
+    }
+    for (int16_t p = 1; p <= NumSectors; ++p) partner_first_[p + 1] = fill[p];
   }
 
   // True when a candidate not yet reported may lie within the hops left to
@@ -252,6 +307,9 @@ class MarkedWalk {
   // yet reported (reports later in the pass only make the true hops larger).
   void HopsToCandidates() {
     to_candidate_.clear();
+    live_.assign(NumSectors + 1, 0);
+    partner_live_.assign(NumSectors + 1, 0);
+    live_count_ = -1;  // not counted
     if (!candidates_.known()) return;
     if (into_first_.empty()) {
       into_first_.assign(NumSectors + 2, 0);
@@ -271,6 +329,9 @@ class MarkedWalk {
       to_candidate_[s] = 0;
       queue_.push_back(s);
     }
+    live_count_ = static_cast<int>(queue_.size());
+    for (int16_t s : queue_) live_[s] = 1;
+    CountPartners();
     HopsBack(to_candidate_);
     to_partner_.clear();
     if (!candidates_.partners_known() || level_ - Depth < 0) return;
@@ -338,9 +399,16 @@ class MarkedWalk {
   int level_ = 0;
   PairCandidates candidates_;
   std::unordered_set<uint64_t> partners_;
-  std::vector<int16_t> to_candidate_;  // empty: every sector may be near one
-  std::vector<int16_t> to_partner_;    // empty: no partners to look for
-  std::vector<int> into_first_;        // sectors warping into v: into_[into_first_[v] ..]
+  std::vector<int16_t> to_candidate_;   // empty: every sector may be near one
+  std::vector<int16_t> to_partner_;     // empty: no partners to look for
+  std::vector<char> live_;              // candidates not yet expanded nor reported
+  int live_count_ = -1;                 // their number; -1 when not counted
+  std::vector<char> partner_live_;      // partners that may still stand at their place
+  int partner_depth_ = -1;              // the partner's place on the path
+  std::vector<int16_t> partners_left_;  // live partners of each live candidate
+  std::vector<int> partner_first_;  // candidates of partner p: partner_of_[partner_first_[p] ..]
+  std::vector<int16_t> partner_of_;
+  std::vector<int> into_first_;  // sectors warping into v: into_[into_first_[v] ..]
   std::vector<int16_t> into_;
   std::vector<int16_t> queue_;
   EscapeTicker ticker_;
