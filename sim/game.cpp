@@ -24,6 +24,7 @@ GameState NewGame(const GameSetup& setup, int64_t now) {
   s.ship.built = now;
   s.explored.assign(s.universe.size + 1, 0);
   s.avoided.assign(s.universe.size + 1, 0);
+  s.scanned.assign(s.universe.size + 1, 0);
   if (!s.universe.Valid(s.player.sector)) s.player.sector = 1;
   s.explored[s.player.sector] = 1;
   s.created = now;
@@ -105,6 +106,16 @@ std::vector<int16_t> Game::Course(int from, int to) const {
     }
   }
   return {};
+}
+
+int32_t Game::Density(int sector) const {
+  const Sector& s = s_.universe.at(sector);
+  int64_t d = s.port.exists() ? 100 : 0;
+  d += 500 * static_cast<int64_t>(s.planets.size());
+  auto it = s_.fighters.find(static_cast<int16_t>(sector));
+  if (it != s_.fighters.end()) d += 5 * int64_t{it->second.count};
+  d += 21 * int64_t{s.navhaz};
+  return static_cast<int32_t>(std::min<int64_t>(d, 999999999));
 }
 
 bool Game::ToggleAvoid(int sector) {

@@ -66,6 +66,7 @@ struct GameState {
   Ship ship;
   std::vector<uint8_t> explored;  // per sector: the player has been there
   std::vector<uint8_t> avoided;   // per sector: the course plotter goes round it
+  std::vector<uint8_t> scanned;   // per sector: seen by a holographic scan
   std::map<int16_t, Deployment> fighters;
   std::vector<std::string> announcements;
   std::vector<LogEntry> log;
@@ -110,6 +111,12 @@ class Game {
 
   bool Explored(int sector) const { return s_.explored[sector] != 0; }
   bool Avoided(int sector) const { return s_.avoided[sector] != 0; }
+  // Known to the ship's computer: visited, or seen by a holographic scan.
+  bool Known(int sector) const { return Explored(sector) || s_.scanned[sector] != 0; }
+  void MarkScanned(int sector) { s_.scanned[sector] = 1; }
+  // The relative density a density scan reports for a sector: ports,
+  // planets, fighters and navigation hazards make it.
+  int32_t Density(int sector) const;
 
   MoveResult CheckMove(int target) const;
   // Moves along one warp, paying its turns; the result says why not otherwise.

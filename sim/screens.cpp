@@ -99,7 +99,7 @@ SectorView ViewOfSector(const Game& game, int sector) {
     v.fighter_mode = it->second.mode;
   }
   v.navhaz = s.navhaz;
-  for (int w : s.warps) v.warps.push_back({w, game.Explored(w)});
+  for (int w : s.warps) v.warps.push_back({w, game.Known(w)});
   return v;
 }
 
@@ -368,6 +368,28 @@ std::string CommerceTable(const Port& port, const std::array<int32_t, 4>& cargo,
     out += Sgr(st, port.Buys(k) ? "1;36m" : "1;32m") + buf + "\r\n";
   }
   return out + Sgr(st, "0m");
+}
+
+// ---- scans -------------------------------------------------------------------
+
+std::string DensityHeading(const Style& st) {
+  return Sgr(st, "1;36m") + "                          Relative Density Scan" + Eol(st) +
+         Sgr(st, "0;35m") + std::string(77, '-') + Eol(st);
+}
+
+std::string DensityLine(const DensityView& v, const Style& st) {
+  char n[16], d[32], h[16];
+  std::snprintf(n, sizeof n, v.known ? " %4d " : "(%4d)", v.sector);
+  std::snprintf(d, sizeof d, "%15d", v.density);
+  std::snprintf(h, sizeof h, "%6d%%", v.navhaz);
+  std::string out = Sgr(st, "32m") + "Sector " + Sgr(st, v.known ? "1;36m" : "1;31m") + n +
+                    Sgr(st, "0;33m") + " ==>" + Sgr(st, "1;33m") + d + Sgr(st, "0;32m") +
+                    "  Warps : " + Sgr(st, "1;33m") + std::to_string(v.warps);
+  if (!st.old()) {
+    out += Sgr(st, "0;32m") + "    NavHaz :" + Sgr(st, "1;33m") + h + Sgr(st, "0;32m") +
+           "    Anom : " + Sgr(st, "1;33m") + (v.anomaly ? "Yes" : "No");
+  }
+  return out + Eol(st);
 }
 
 }  // namespace qv::sim

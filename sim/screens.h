@@ -121,4 +121,21 @@ std::string CourseText(const std::vector<WarpView>& path, int turns_per_warp, co
 // The commerce report's table: headings, underline and one row per product.
 std::string CommerceTable(const Port& port, const std::array<int32_t, 4>& cargo, const Style& st);
 
+// ---- scans -------------------------------------------------------------------
+
+struct DensityView {
+  int sector = 0;
+  bool known = false;
+  int32_t density = 0;
+  int warps = 0;
+  int navhaz = 0;
+  bool anomaly = false;
+};
+
+// "Relative Density Scan" and its rule.
+std::string DensityHeading(const Style& st);
+// "Sector ( 143) ==>              0  Warps : 3    NavHaz :     0%    Anom : No";
+// version 1.03 stops after the warp count.
+std::string DensityLine(const DensityView& v, const Style& st);
+
 }  // namespace qv::sim

@@ -83,6 +83,10 @@ SessionEnd Session::Run() {
             Echo(k);
             DeployFighters();
             break;
+          case 'S':
+            Echo(k);
+            Scan();
+            break;
           case 'C':
             Echo(k);
             Computer();
@@ -188,7 +192,7 @@ void Session::WarpTo(int target) {
         return;
       }
       std::vector<WarpView> shown;
-      for (int s : path) shown.push_back({s, game_.Explored(s)});
+      for (int s : path) shown.push_back({s, game_.Known(s)});
       con_.Write(CourseText(shown, game_.ship().turns_per_warp, st_));
       Autopilot(path);
       return;
@@ -275,7 +279,8 @@ void Session::Help() {
       "  D  Re-display the sector       I  Ship and trader information",
       "  P  Port: dock and trade        C  The ship's computer",
       "  F  Deploy or take fighters     G  List your deployed fighters",
-      "  V  Version and game settings   Q  Quit the game",
+      "  S  Long range scan             V  Version and game settings",
+      "  Q  Quit the game",
   };
   std::string out;
   for (const char* l : kLines) out += Line(Text("1;36m", l));

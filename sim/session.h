@@ -46,6 +46,11 @@ class Session {
   void Help();
   void Pause();
 
+  // long range scans (session_scan.cpp)
+  void Scan();
+  void HoloScan();
+  void DensityScan();
+
   // fighters (session_fighters.cpp)
   void DeployedList();
   void DeployFighters();

@@ -129,7 +129,7 @@ void Session::CoursePlotter() {
     return;
   }
   std::vector<WarpView> shown;
-  for (int s : path) shown.push_back({s, game_.Explored(s)});
+  for (int s : path) shown.push_back({s, game_.Known(s)});
   con_.Write(CourseText(shown, game_.ship().turns_per_warp, st_));
 }
 
@@ -185,7 +185,7 @@ void Session::SectorWarps() {
     con_.Write(Line(Text("1;31m", "Invalid sector number.")) + Sgr(st_, "0m"));
     return;
   }
-  if (!game_.Explored(s)) {
+  if (!game_.Known(s)) {
     con_.Write(Line(Text("1;31m", "You have never visted sector " + std::to_string(s) + ".")) +
                Sgr(st_, "0m"));
     return;
@@ -208,7 +208,7 @@ void Session::PortReport() {
     con_.Write(Line(Text("1;31m", "Invalid sector number.")) + Sgr(st_, "0m"));
     return;
   }
-  if (!game_.Explored(s)) {
+  if (!game_.Known(s)) {
     con_.Write(Line(Text("1;31m", "You have never visted sector " + std::to_string(s) + ".")) +
                Sgr(st_, "0m"));
     return;

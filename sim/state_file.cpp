@@ -175,6 +175,7 @@ std::string SerializeState(const GameState& s) {
         int{sh.transwarp}, sh.turns_per_warp, sh.ported, sh.built);
   w.Put("explored", Marks(s.explored));
   w.Put("avoided", Marks(s.avoided));
+  w.Put("scanned", Marks(s.scanned));
   for (const auto& [sector, d] : s.fighters) {
     w.Put("fighters", sector, d.count, int{d.corp}, static_cast<int>(d.mode), d.tolls);
   }
@@ -225,6 +226,7 @@ std::optional<GameState> ParseState(const std::string& text, std::string* error)
           u.sectors.assign(size + 1, Sector{});
           s.explored.assign(size + 1, 0);
           s.avoided.assign(size + 1, 0);
+          s.scanned.assign(size + 1, 0);
           return true;
         }}},
       {"region",
@@ -347,6 +349,14 @@ std::optional<GameState> ParseState(const std::string& text, std::string* error)
           std::vector<int16_t> v;
           if (!size || !NumList(f[1], 1, size, &v)) return fail(i, "bad avoided list");
           for (int n : v) s.avoided[n] = 1;
+          return true;
+        }}},
+      {"scanned",
+       {2,
+        [&](size_t i, const std::vector<std::string>& f) {
+          std::vector<int16_t> v;
+          if (!size || !NumList(f[1], 1, size, &v)) return fail(i, "bad scanned list");
+          for (int n : v) s.scanned[n] = 1;
           return true;
         }}},
       {"fighters",

@@ -23,6 +23,7 @@ GameState PlayedGame() {
   GameState s = NewGame(setup, testing::kTestTime);
   s.explored[2] = s.explored[700] = 1;
   s.avoided[33] = 1;
+  s.scanned[34] = 1;
   s.fighters[400] = {25, true, FighterMode::kToll, 12};
   s.announcements.push_back("Don't leave FedSpace without it!\\ok");
   s.log.push_back({testing::kTestTime, "line one\nline two"});
@@ -41,6 +42,7 @@ TEST(StateFile, RoundTripKeepsEverything) {
   EXPECT_EQ(back->fighters.at(400).mode, FighterMode::kToll);
   EXPECT_EQ(back->log[0].text, "line one\nline two");
   EXPECT_TRUE(back->avoided[33]);
+  EXPECT_TRUE(back->scanned[34]);
   EXPECT_EQ(back->universe.at(1).warps, s.universe.at(1).warps);
 }
 

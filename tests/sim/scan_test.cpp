@@ -1,0 +1,103 @@
+// Long range scans: the density scan's lines as captured, the holographic
+// scan's sequence, and what a scan teaches the ship's computer.
+#include <gtest/gtest.h>
+
+#include "sim/screens.h"
+#include "sim_test_util.h"
+
+namespace qv::sim {
+namespace {
+
+using testing::Lines;
+using testing::Play;
+using testing::TestGame;
+
+const Style kPlain{false, 200};
+
+TEST(Scan, DensityLinesAsCaptured) {
+  auto ex = testing::Examples("scans.txt").at(0);
+  ASSERT_TRUE(ex.authentic());
+  auto real = Lines(ex.body);
+  std::vector<DensityView> rows = {
+      {26, true, 0, 6, 0, false},     {143, false, 0, 3, 0, false},  {154, false, 462, 2, 0, false},
+      {309, false, 100, 2, 0, false}, {406, true, 100, 4, 0, false}, {725, true, 100, 6, 44, true},
+  };
+  std::string mine = "Long Range Scan\r\n\r\n" + DensityHeading(kPlain);
+  for (const auto& r : rows) mine += DensityLine(r, kPlain);
+  EXPECT_EQ(Lines(mine), real);
+  EXPECT_EQ(Lines(DensityLine(rows[4], {false, 103}))[0],
+            "Sector   406  ==>            100  Warps : 4")
+      << "version 1.03 stops at the warp count";
+}
+
+TEST(Scan, HoloScanShowsTheNeighboursThenTheSector) {
+  GameSetup setup;
+  setup.ship.holo_scanner = true;
+  TestGame t(setup);
+  int turns = t.game.player().turns;
+  auto lines = Lines(Play(t.game, "SH"));
+  auto at = std::find(lines.begin(), lines.end(), "Long Range Scan");
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(*(at + 1), "Select (H)olo Scan or (D)ensity Scan or (Q)uit? [D]");
+  EXPECT_EQ(*(at + 2), "One turn deducted, " + std::to_string(turns - 1) + " turns left.");
+  EXPECT_EQ(*(at + 3), "");
+  EXPECT_EQ(*(at + 4), "Sector  : 2 in The Federation (unexplored).");
+  auto last = std::find(at, lines.end(), "Sector  : 1 in The Federation.");
+  ASSERT_NE(last, lines.end());
+  EXPECT_EQ(std::count_if(at, last, [](const std::string& l) { return l.rfind("Warps", 0) == 0; }),
+            0)
+      << "neighbours are shown without their warps";
+  EXPECT_EQ(*(last + 4), "Warps to Sector(s) :  2 - 3 - 4 - 5 - 6 - 7")
+      << "scanned sectors are known: no parentheses";
+  EXPECT_EQ(t.game.player().turns, turns - 1);
+  EXPECT_FALSE(t.game.Explored(2));
+  EXPECT_TRUE(t.game.Known(2));
+}
+
+TEST(Scan, ScannedSectorsAreKnownToTheComputer) {
+  GameSetup setup;
+  setup.ship.holo_scanner = true;
+  TestGame t(setup);
+  std::string before = Play(t.game, "CI4\rQ");
+  EXPECT_NE(before.find("You have never visted sector 4."), std::string::npos);
+  std::string after = Play(t.game, "SHCI4\rQ");
+  EXPECT_NE(after.find("Sector 4 has warps to sector(s) :  "), std::string::npos);
+}
+
+TEST(Scan, ShipsWithoutAHoloScanner) {
+  GameSetup density;
+  density.ship.density_scanner = true;
+  TestGame d(density);
+  std::string out = Play(d.game, "S");
+  EXPECT_NE(out.find("Long Range Scan\r\n\r\n                          Relative Density Scan"),
+            std::string::npos);
+  EXPECT_EQ(out.find("Select (H)olo"), std::string::npos);
+  EXPECT_EQ(d.game.player().turns, d.game.player().turns_per_day) << "a density scan is free";
+  TestGame none;
+  EXPECT_NE(Play(none.game, "S").find("You don't have a long range scanner."), std::string::npos);
+  GameSetup tired;
+  tired.ship.holo_scanner = true;
+  tired.player.turns = 0;
+  TestGame z(tired);
+  EXPECT_NE(Play(z.game, "SH").find("You don't have any turns left."), std::string::npos);
+}
+
+TEST(Scan, DensityCountsWhatIsInTheSector) {
+  TestGame t;
+  Game& g = t.game;
+  int s = 0;
+  for (int i = 11; i <= g.universe().size && !s; ++i) {
+    const Sector& sec = g.universe().at(i);
+    if (!sec.port.exists() && sec.planets.empty() && sec.navhaz == 0) s = i;
+  }
+  ASSERT_NE(s, 0);
+  EXPECT_EQ(g.Density(s), 0);
+  g.state().universe.at(s).port.port_class = 3;
+  EXPECT_EQ(g.Density(s), 100);
+  g.state().universe.at(s).planets.push_back({'M', "x"});
+  g.state().fighters[static_cast<int16_t>(s)].count = 10;
+  EXPECT_EQ(g.Density(s), 650);
+}
+
+}  // namespace
+}  // namespace qv::sim
