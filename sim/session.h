@@ -65,6 +65,9 @@ class Session {
   void SectorWarps();
   void PortReport();
   void DailyLog();
+  void KnownSectors();
+  // Sector numbers six wide, ten a line.
+  std::string SectorList(const std::vector<int16_t>& list) const;
   void ComputerHelp();
   // A sector number field: digits, Enter; nullopt for Enter alone.
   std::optional<int> ReadSector();

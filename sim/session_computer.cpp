@@ -66,6 +66,10 @@ void Session::Computer() {
           Echo(k);
           DailyLog();
           break;
+        case 'K':
+          Echo(k);
+          KnownSectors();
+          break;
         case '?':
           Echo(k);
           ComputerHelp();
@@ -166,6 +170,10 @@ void Session::ListAvoids() {
     con_.Write(Line(Text("1;32m", "No Sectors are currently being avoided.")) + Sgr(st_, "0m"));
     return;
   }
+  con_.Write(SectorList(list));
+}
+
+std::string Session::SectorList(const std::vector<int16_t>& list) const {
   std::string out = Sgr(st_, "1;36m");
   for (size_t i = 0; i < list.size(); ++i) {
     char buf[16];
@@ -173,7 +181,25 @@ void Session::ListAvoids() {
     out += buf;
     if (i % 10 == 9 || i + 1 == list.size()) out += "\r\n";
   }
-  con_.Write(out + Sgr(st_, "0m"));
+  return out + Sgr(st_, "0m");
+}
+
+void Session::KnownSectors() {
+  con_.Write(Text("35m", "Which sectors: ") + Text("1;33m", "(E)") + Text("0;35m", "xplored or ") +
+             Text("1;33m", "(A)") + Text("0;35m", "voided ? "));
+  int k = std::toupper(con_.Key());
+  con_.Write(Sgr(st_, "0m") + "\r\n");
+  if (k == 'A') {
+    con_.Write(Line(Text("32m", "<Sectors you have marked to Avoid>")) +
+               SectorList(game_.AvoidedSectors()));
+    return;
+  }
+  if (k != 'E') return;
+  std::vector<int16_t> explored;
+  for (int s = 1; s <= game_.universe().size; ++s) {
+    if (game_.Explored(s)) explored.push_back(static_cast<int16_t>(s));
+  }
+  con_.Write(Line(Text("32m", "You have explored the following sectors:")) + SectorList(explored));
 }
 
 void Session::SectorWarps() {
@@ -250,7 +276,8 @@ void Session::ComputerHelp() {
       "  A  Make an announcement        F  Course plotter",
       "  I  Warps of a sector           R  Port report",
       "  V  Set or clear an avoid       X  List the avoids",
-      "  L  Read the daily log          Q  Leave the computer",
+      "  K  Explored or avoided sectors L  Read the daily log",
+      "  Q  Leave the computer",
   };
   std::string out;
   for (const char* l : kLines) out += Line(Text("1;36m", l));

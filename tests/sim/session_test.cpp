@@ -484,3 +484,20 @@ TEST(SessionBadInput, RandomBytesNeverBreakTheGame) {
 
 }  // namespace
 }  // namespace qv::sim
+
+namespace qv::sim {
+namespace {
+
+TEST(Session, ComputerListsExploredAndAvoidedSectors) {
+  testing::TestGame t;
+  // As Quorvane types it: "C~K~E !" (the blank and "~" are pauses).
+  std::string out = testing::Play(t.game, "2\r1\rCKE\rV44\rKAQ");
+  EXPECT_NE(out.find("Which sectors: (E)xplored or (A)voided ? \r\n"
+                     "You have explored the following sectors:\r\n"
+                     "     1     2\r\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("<Sectors you have marked to Avoid>\r\n    44\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv::sim
