@@ -2,11 +2,11 @@
 // against a plain breadth-first search of the same warp graph in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -29,8 +29,6 @@ using namespace qv;
 
 constexpr int16_t kStart = 1;
 HeadlessConsole console;
-double bfs_ns = 0;
-std::map<std::string, double> command_ns;
 
 // The game-like universe: six warps or fewer per sector, some one-way, all
 // explored, ports of every class, fighters in a hundred sectors.
@@ -68,10 +66,7 @@ int PlainBfs(int16_t start) {
 }
 
 void BM_PlainBfs(benchmark::State& state) {
-  auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) benchmark::DoNotOptimize(PlainBfs(kStart));
-  bfs_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-           state.iterations();
 }
 
 struct SearchCommand {
@@ -108,6 +103,8 @@ const std::vector<SearchCommand>& Commands() {
       {"/X 2t", [] { Specialized("2t"); }},
       {"/X F", [] { Specialized("F"); }},
       {"/X 3F", [] { Specialized("3F"); }},
+      {"/X 4B", [] { Specialized("4B"); }},
+      {"/u then /&", [] { Engine('u'), Engine('&'); }},
       {"/p  B", [] { Ports(" B\r"); }},
       {"/p 999", [] { Ports("999\r"); }},
       {"/i", [] { qv::Command = 'i', Isolated(kStart); }},
@@ -117,17 +114,13 @@ const std::vector<SearchCommand>& Commands() {
        [] { qv::Command = 'f', InputSector = kStart, DestSector = 2500, PreFighterRecursive(); }},
       {"/a", [] { AdjacentSectors(kStart, 0); }},
       {"/w", [] { WarpInfoDisplay(kStart); }},
+      {"/N", [] { console.PushKeys("Pm\r"), SearchNotations(); }},
   };
   return commands;
 }
 
 void BM_Command(benchmark::State& state, const SearchCommand* command) {
-  auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) command->run();
-  double ns =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-      state.iterations();
-  command_ns[command->name] = ns;
   state.counters["found"] = NumFound;
   state.counters["level"] = SearchLevel;
 }
@@ -143,13 +136,25 @@ int main(int argc, char** argv) {
   for (const SearchCommand& c : Commands()) benchmark::RegisterBenchmark(c.name, BM_Command, &c);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  std::printf("\n%-12s %12s %10s\n", "command", "time (us)", "x BFS");
-  std::printf("%-12s %12.1f %10.1f\n", "plain BFS", bfs_ns / 1000, 1.0);
+  // The table: each command and the breadth-first search timed in alternating
+  // rounds, the fastest round of each kept, so that a busy machine slows both.
+  auto time_us = [](const std::function<void()>& f, int times) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < times; ++i) f();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+               .count() /
+           times;
+  };
+  std::printf("\n%-12s %12s %12s %10s\n", "command", "time (us)", "BFS (us)", "x BFS");
   for (const SearchCommand& c : Commands()) {
-    auto it = command_ns.find(c.name);
-    if (it == command_ns.end()) continue;
-    std::printf("%-12s %12.1f %10.1f%s\n", c.name, it->second / 1000, it->second / bfs_ns,
-                it->second > 100 * bfs_ns ? "  OVER 100x" : "");
+    double best = 1e18, best_bfs = 1e18;
+    for (int round = 0; round < 15; ++round) {
+      best_bfs =
+          std::min(best_bfs, time_us([] { benchmark::DoNotOptimize(PlainBfs(kStart)); }, 20));
+      best = std::min(best, time_us(c.run, 1));
+    }
+    std::printf("%-12s %12.1f %12.1f %10.1f%s\n", c.name, best, best_bfs, best / best_bfs,
+                best > 100 * best_bfs ? "  OVER 100x" : "");
   }
   benchmark::Shutdown();
   SetConsole(nullptr);

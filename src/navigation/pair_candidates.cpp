@@ -35,22 +35,39 @@ int Signature(int16_t s) {
 }
 constexpr int kSignatures = 9 * 16;
 
+// Warps that lead back, as lists: back[first[w] .. first[w + 1]) are the
+// sectors x that w warps to and that warp back to w, in slot order.
+struct TwoWay {
+  std::vector<int> first;
+  std::vector<int16_t> back;
+  TwoWay() : first(NumSectors + 2, 0) {
+    for (int16_t w = 1; w <= NumSectors; ++w) {
+      first[w] = static_cast<int>(back.size());
+      ForEachWarp(w, [&](int16_t x) {
+        if (WarpsInto(x, w)) back.push_back(x);
+      });
+    }
+    first[NumSectors + 1] = static_cast<int>(back.size());
+  }
+};
+
 // The partners of s: the ends of the paths of exactly `left` more hops back
 // from w over warps that lead back both ways, without a sector twice, as the
-// walk's paths are. Keeps the nearest partner's hops in partner.
-void PartnersBack(int16_t s, int16_t w, int left, const std::vector<int16_t>& hops,
-                  const std::vector<int16_t>& sig, std::vector<char>& on_path, long& budget,
-                  std::vector<int16_t>& found) {
+// walk's paths are.
+void PartnersBack(int16_t s, int16_t w, int left, const TwoWay& two_way,
+                  const std::vector<int16_t>& hops, const std::vector<int16_t>& sig,
+                  std::vector<char>& on_path, long& budget, std::vector<int16_t>& found) {
   if (left == 0) {
     if (sig[w] >= 0 && PairKindTest(w, s)) found.push_back(w);
     return;
   }
   on_path[w] = 1;
-  ForEachWarp(w, [&](int16_t x) {
-    if (budget-- <= 0 || on_path[x] || hops[x] == kFar || !WarpsInto(x, w)) return;
-    if (left > 1 && Avoided(x)) return;
-    PartnersBack(s, x, left - 1, hops, sig, on_path, budget, found);
-  });
+  for (int i = two_way.first[w]; i < two_way.first[w + 1] && budget > 0; ++i) {
+    int16_t x = two_way.back[i];
+    --budget;
+    if (on_path[x] || hops[x] == kFar || (left > 1 && Avoided(x))) continue;
+    PartnersBack(s, x, left - 1, two_way, hops, sig, on_path, budget, found);
+  }
   on_path[w] = 0;
 }
 
@@ -88,6 +105,8 @@ void PairCandidates::Find() {
     FromKinds(hops);
   }
   std::sort(earliest_.begin(), earliest_.end());
+  std::sort(partners_.begin(), partners_.end());
+  partners_.erase(std::unique(partners_.begin(), partners_.end()), partners_.end());
 }
 
 // Pairs of a sector and the one it is reached from: each warp p -> s that
@@ -135,12 +154,13 @@ void PairCandidates::FromKinds(const std::vector<int16_t>& hops) {
   long budget = 50L * NumSectors;
   std::vector<char> on_path(NumSectors + 1, 0);
   std::vector<int16_t> found;
+  TwoWay two_way;
   for (int16_t s = 1; s <= NumSectors; ++s) {
     if (sig[s] < 0 || s == start_ || Avoided(s) || partner_hops[sig[s]] == kFar) continue;
     int16_t partner = partner_hops[sig[s]];
     if (budget > 0) {
       found.clear();
-      PartnersBack(s, s, Depth, hops, sig, on_path, budget, found);
+      PartnersBack(s, s, Depth, two_way, hops, sig, on_path, budget, found);
       if (budget > 0) {
         if (found.empty()) continue;
         partner = kFar;

@@ -271,7 +271,7 @@ class MarkedWalk {
     }
   }
 
-  // The partners of this pass's live candidates, each pair counted once.
+  // The partners of this pass's live candidates.
   void CountPartners() {
     partner_live_.assign(NumSectors + 1, 0);
     partner_depth_ = -1;
@@ -285,11 +285,8 @@ class MarkedWalk {
     for (int16_t v = 1; v <= NumSectors + 1; ++v) partner_first_[v] += partner_first_[v - 1];
     partner_of_.assign(partner_first_[NumSectors + 1], 0);
     std::vector<int> fill(partner_first_.begin(), partner_first_.end() - 1);
-    for (const auto& [s, p] : pairs) {
+    for (const auto& [s, p] : pairs) {  // each pair once
       if (!live_[s]) continue;
-      bool repeated = false;
-      for (int i = partner_first_[p]; i < fill[p] && !repeated; ++i) repeated = partner_of_[i] == s;
-      if (repeated) continue;
       partner_of_[fill[p]++] = s;
       ++partners_left_[s];
       partner_live_[p] = 1;
