@@ -22,6 +22,7 @@ bool EscWindow() {
   AnsiPrint("1;37m");
   ConPrintf("\n\nPress ESC now to stop %s cycle.\n\n",
             Command == 't' || Command == 'T' ? "trading" : "sell/steal");
+  Con().Flush();  // seen during the pause, not after it
   Delay(1000);
   AnsiPrint("0m");
   if (!Con().KeyPressed()) return false;
