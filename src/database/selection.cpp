@@ -136,7 +136,10 @@ void GetBbsData(int16_t FileNumIn, const char* ArgList) {
   if (!direct) {
     ShowSelectionScreen();
     FileNum = AskFileNumber();
-    if (FileNum == 0) BuildCFGdata(ArgList);
+    if (FileNum == 0) {
+      BuildCFGdata(ArgList);  // does not return
+      return;
+    }
   }
   Baud = EnterBaudOn ? BaudRates[FileNum - 1] : 0;
   std::snprintf(PathName, sizeof PathName, "./%s", FileNames[FileNum - 1]);
