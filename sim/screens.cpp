@@ -1,5 +1,6 @@
 #include "sim/screens.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qv::sim {
@@ -390,6 +391,33 @@ std::string DensityLine(const DensityView& v, const Style& st) {
            "    Anom : " + Sgr(st, "1;33m") + (v.anomaly ? "Yes" : "No");
   }
   return out + Eol(st);
+}
+
+// ---- the computer's interrogation mode ----------------------------------------
+
+std::string CimWarpLine(int sector, const std::vector<int16_t>& warps, int width) {
+  width = std::clamp(width, 1, 8);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%*d", width, sector);
+  std::string out = buf;
+  for (int w : warps) {
+    std::snprintf(buf, sizeof buf, "%*d", width + 1, w);
+    out += buf;
+  }
+  return out + "\r\n";
+}
+
+std::string CimPortLine(int sector, const Port& port, int width) {
+  width = std::clamp(width, 1, 8);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%*d", width, sector);
+  std::string out = buf;
+  for (int k = 0; k < kProducts; ++k) {
+    std::snprintf(buf, sizeof buf, "%s%4d %3d%%", port.Buys(k) ? " - " : "   ", port.quantity[k],
+                  port.Percent(k));
+    out += buf;
+  }
+  return out + "\r\n";
 }
 
 }  // namespace qv::sim

@@ -138,4 +138,13 @@ std::string DensityHeading(const Style& st);
 // version 1.03 stops after the warp count.
 std::string DensityLine(const DensityView& v, const Style& st);
 
+// ---- the computer's interrogation mode ----------------------------------------
+
+// One line of the warp listing: the sector right-aligned in `width`
+// columns, each warp in width + 1.
+std::string CimWarpLine(int sector, const std::vector<int16_t>& warps, int width);
+// One line of the port listing: the sector, then per product "-" when the
+// port buys it, the quantity and the percentage ("   2 - 2520 100%   850 100%").
+std::string CimPortLine(int sector, const Port& port, int width);
+
 }  // namespace qv::sim

@@ -66,6 +66,9 @@ class Session {
   void PortReport();
   void DailyLog();
   void KnownSectors();
+  // The interrogation mode: ": " prompt, "I" warps and "R" ports of every
+  // known sector, "Q" back to the computer prompt.
+  void Interrogation();
   // Sector numbers six wide, ten a line.
   std::string SectorList(const std::vector<int16_t>& list) const;
   void ComputerHelp();

@@ -1,5 +1,6 @@
 // The ship's computer: its prompt and commands (announcements, course
 // plotter, avoided sectors, sector and port reports, the daily log).
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -12,6 +13,8 @@ namespace {
 
 constexpr size_t kAnnouncementMax = 150;
 constexpr size_t kMaxAnnouncements = 10;
+// The key sequence that switches the computer to its interrogation mode.
+constexpr unsigned char kInterrogate[] = {0xE2, 0x9A, 0xB5, 0x87, 0xF1, 0xAC};
 
 }  // namespace
 
@@ -78,6 +81,22 @@ void Session::Computer() {
           Echo(k);
           con_.Write("\r\n" + Heading(st_, "<Computer deactivated>"));
           return;
+        case '^':
+          con_.Write("\r\n");
+          Interrogation();
+          break;
+        case kInterrogate[0]: {
+          bool all = true;
+          for (size_t i = 1; i < sizeof kInterrogate && all; ++i) {
+            all = con_.Key() == kInterrogate[i];
+          }
+          handled = all;
+          if (all) {
+            con_.Write("\r\n");
+            Interrogation();
+          }
+          break;
+        }
         default:
           handled = false;
       }
@@ -267,6 +286,33 @@ void Session::DailyLog() {
   }
   if (out.empty()) out = Line(Text("1;31m", "No log entries found for " + date + "."));
   con_.Write(out + Sgr(st_, "0m"));
+}
+
+void Session::Interrogation() {
+  const int width = std::clamp(SectorDigits(), 1, 8);
+  for (;;) {
+    con_.Write("\r\n: ");
+    int k;
+    do {
+      k = std::toupper(con_.Key());
+    } while (k != 'I' && k != 'R' && k != 'Q');
+    if (k == 'Q') {
+      con_.Write("ENDINTERROG\r\n");
+      return;
+    }
+    con_.Write("\r\n");
+    std::string out;
+    for (int s = 1; s <= game_.universe().size; ++s) {
+      if (!game_.Known(s)) continue;
+      const Sector& sec = game_.universe().at(s);
+      if (k == 'I') {
+        out += CimWarpLine(s, sec.warps, width);
+      } else if (sec.port.trades_goods()) {
+        out += CimPortLine(s, sec.port, width);
+      }
+    }
+    con_.Write(out);
+  }
 }
 
 void Session::ComputerHelp() {

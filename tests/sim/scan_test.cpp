@@ -101,3 +101,55 @@ TEST(Scan, DensityCountsWhatIsInTheSector) {
 
 }  // namespace
 }  // namespace qv::sim
+
+namespace qv::sim {
+namespace {
+
+TEST(Interrogation, ListingsAsCaptured) {
+  auto ex = testing::Examples("cim.txt").at(0);
+  ASSERT_TRUE(ex.authentic());
+  auto real = testing::Lines(ex.body);
+  EXPECT_EQ(testing::Lines(CimWarpLine(1, {2, 3, 4, 5, 6, 7}, 5))[0], real[1]);
+  EXPECT_EQ(testing::Lines(CimWarpLine(5, {1, 4, 6, 1052, 2512, 3182}, 5))[0], real[5]);
+  Port p;
+  p.port_class = 5;  // SBS: buys Organics
+  p.capacity = {2030, 2920, 2850};
+  p.quantity = {2030, 2920, 2850};
+  // Sector 3 of the capture: Fuel Ore sold, Organics bought, Equipment sold.
+  EXPECT_EQ(testing::Lines(CimPortLine(3, p, 5))[0], real[15]);
+  auto ex3 = testing::Examples("cim.txt").at(2);
+  EXPECT_EQ("#" + testing::Lines(CimPortLine(
+                      3,
+                      [] {
+                        Port q;
+                        q.port_class = 5;  // SBS
+                        q.capacity = q.quantity = {2610, 1340, 1960};
+                        return q;
+                      }(),
+                      4))[0],
+            testing::Lines(ex3.body)[0])
+      << "a universe of four-digit sectors uses four columns";
+}
+
+TEST(Interrogation, EnteredWithTheInterrogationKeysAndLeftWithQ) {
+  testing::TestGame t;
+  std::string out = testing::Play(t.game,
+                                  "4\r1\rC\xe2\x9a\xb5\x87\xf1\xac"
+                                  "IRQQ");
+  size_t cim = out.find("\r\n: \r\n");
+  ASSERT_NE(cim, std::string::npos);
+  const Sector& s1 = t.game.universe().at(1);
+  const Sector& s4 = t.game.universe().at(4);
+  std::string warps = CimWarpLine(1, s1.warps, 4) + CimWarpLine(4, s4.warps, 4);
+  EXPECT_NE(out.find(": \r\n" + warps + "\r\n: "), std::string::npos)
+      << "only known sectors, then the prompt again";
+  if (s4.port.trades_goods()) {
+    EXPECT_NE(out.find(": \r\n" + CimPortLine(4, s4.port, 4) + "\r\n: "), std::string::npos);
+  }
+  EXPECT_NE(out.find("\r\n: ENDINTERROG\r\n"), std::string::npos);
+  EXPECT_NE(out.find("<Computer deactivated>"), std::string::npos);
+  EXPECT_EQ(out.find("IR", cim), std::string::npos) << "keys are not echoed";
+}
+
+}  // namespace
+}  // namespace qv::sim
