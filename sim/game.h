@@ -31,6 +31,7 @@ struct Ship {
   int16_t holds = 50;
   std::array<int32_t, 4> cargo{};  // Fuel Ore, Organics, Equipment, Colonists
   int32_t fighters = 30;
+  int32_t probes = 0;  // ether probes
   bool psychic_probe = false;
   bool holo_scanner = false;
   bool density_scanner = false;

@@ -35,6 +35,7 @@ const char* Usage() {
          "  --credits N         starting credits (default 20000)\n"
          "  --holds N           cargo holds (default 50)\n"
          "  --fighters N        fighters aboard (default 30)\n"
+         "  --probes N          ether probes aboard (default 0)\n"
          "  --turns N           turns per day (default 1000)\n"
          "  --experience N      starting experience (default 0)\n"
          "  --alignment N       starting alignment (default 0)\n"
@@ -93,6 +94,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       {"--credits", number(0, 999999999, [&](int64_t n) { pl.credits = int32_t(n); })},
       {"--holds", number(1, 250, [&](int64_t n) { ship.holds = int16_t(n); })},
       {"--fighters", number(0, 999999, [&](int64_t n) { ship.fighters = int32_t(n); })},
+      {"--probes", number(0, 9999, [&](int64_t n) { ship.probes = int32_t(n); })},
       {"--turns", number(1, 65000, [&](int64_t n) { pl.turns = pl.turns_per_day = int32_t(n); })},
       {"--experience", number(0, 999999999, [&](int64_t n) { pl.experience = int32_t(n); })},
       {"--alignment", number(-32000, 32000, [&](int64_t n) { pl.alignment = int16_t(n); })},

@@ -68,6 +68,7 @@ struct InfoView {
   int holds = 0;
   std::array<int32_t, 4> cargo{};
   int32_t fighters = 0;
+  int32_t probes = 0;
   bool psychic_probe = false, holo = false, density = false, transwarp = false;
   int32_t credits = 0;
 };

@@ -87,6 +87,10 @@ SessionEnd Session::Run() {
             Echo(k);
             Scan();
             break;
+          case 'E':
+            Echo(k);
+            LaunchProbe();
+            break;
           case 'C':
             Echo(k);
             Computer();
@@ -280,7 +284,7 @@ void Session::Help() {
       "  P  Port: dock and trade        C  The ship's computer",
       "  F  Deploy or take fighters     G  List your deployed fighters",
       "  S  Long range scan             V  Version and game settings",
-      "  Q  Quit the game",
+      "  E  Launch an ether probe       Q  Quit the game",
   };
   std::string out;
   for (const char* l : kLines) out += Line(Text("1;36m", l));

@@ -51,6 +51,9 @@ class Session {
   void HoloScan();
   void DensityScan();
 
+  // ether probes (session_probe.cpp)
+  void LaunchProbe();
+
   // fighters (session_fighters.cpp)
   void DeployedList();
   void DeployFighters();

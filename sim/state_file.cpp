@@ -173,6 +173,7 @@ std::string SerializeState(const GameState& s) {
   w.Put("ship", sh.name, sh.make, sh.holds, sh.cargo[0], sh.cargo[1], sh.cargo[2], sh.cargo[3],
         sh.fighters, int{sh.psychic_probe}, int{sh.holo_scanner}, int{sh.density_scanner},
         int{sh.transwarp}, sh.turns_per_warp, sh.ported, sh.built);
+  w.Put("probes", sh.probes);
   w.Put("explored", Marks(s.explored));
   w.Put("avoided", Marks(s.avoided));
   w.Put("scanned", Marks(s.scanned));
@@ -349,6 +350,14 @@ std::optional<GameState> ParseState(const std::string& text, std::string* error)
           std::vector<int16_t> v;
           if (!size || !NumList(f[1], 1, size, &v)) return fail(i, "bad avoided list");
           for (int n : v) s.avoided[n] = 1;
+          return true;
+        }}},
+      {"probes",
+       {2,
+        [&](size_t i, const std::vector<std::string>& f) {
+          int64_t n;
+          if (!Num(f[1], 0, 9999, &n)) return fail(i, "bad probes record");
+          s.ship.probes = static_cast<int32_t>(n);
           return true;
         }}},
       {"scanned",

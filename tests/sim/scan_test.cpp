@@ -153,3 +153,65 @@ TEST(Interrogation, EnteredWithTheInterrogationKeysAndLeftWithQ) {
 
 }  // namespace
 }  // namespace qv::sim
+
+namespace qv::sim {
+namespace {
+
+TEST(Probe, FliesTheCourseShowingEachSectorAsCaptured) {
+  auto ex = testing::Examples("ether_probe.txt").at(0);
+  ASSERT_TRUE(ex.authentic());
+  auto real = testing::Lines(ex.body);
+  GameSetup setup;
+  setup.ship.probes = 2;
+  testing::TestGame t(setup);
+  std::vector<int16_t> course = t.game.Course(1, 600);
+  ASSERT_GT(course.size(), 3u);
+  std::string out = testing::Play(t.game, "E600\r");
+  EXPECT_NE(out.find("Ether Probe loaded in launch tube, 1 remaining.\r\n"
+                     "Please enter a destination for this probe : 600\r\n"),
+            std::string::npos);
+  auto lines = testing::Lines(out);
+  auto at =
+      std::find(lines.begin(), lines.end(), "Probe entering sector : " + std::to_string(course[1]));
+  ASSERT_NE(at, lines.end());
+  // The capture's rhythm: the entering line, a blank, the display, a blank.
+  EXPECT_EQ(real[0].rfind("Probe entering sector : ", 0), 0u);
+  EXPECT_EQ(real[1], "");
+  EXPECT_EQ(real[2].rfind("Sector  : ", 0), 0u);
+  EXPECT_EQ(*(at + 1), "");
+  EXPECT_EQ(*(at + 2), SectorDisplay(
+                           [&] {
+                             SectorView v = ViewOfSector(t.game, course[1]);
+                             v.show_warps = false;
+                             return v;
+                           }(),
+                           {false, 200})
+                           .substr(0, (at + 2)->size()));
+  for (size_t i = 1; i < course.size(); ++i) {
+    EXPECT_NE(out.find("Probe entering sector : " + std::to_string(course[i]) +
+                       "\r\n\r\nSector  : " + std::to_string(course[i]) + " "),
+              std::string::npos);
+    EXPECT_TRUE(t.game.Known(course[i]));
+    EXPECT_FALSE(t.game.Explored(course[i]));
+  }
+  EXPECT_EQ(lines.back().rfind("Command [", 0), 0u);
+  EXPECT_EQ(*(lines.end() - 3), real.back()) << "Probe Self Destructs";
+  EXPECT_EQ(t.game.ship().probes, 1);
+  EXPECT_EQ(t.game.player().sector, 1);
+}
+
+TEST(Probe, NoProbesAndBadDestinations) {
+  testing::TestGame none;
+  EXPECT_NE(testing::Play(none.game, "E").find("You do not have any Ether Probes."),
+            std::string::npos);
+  GameSetup setup;
+  setup.ship.probes = 1;
+  testing::TestGame t(setup);
+  std::string out = testing::Play(t.game, "E0\rE1\rE9999\r");
+  EXPECT_NE(out.find("Probe launch aborted."), std::string::npos);
+  EXPECT_NE(out.find("Invalid sector number."), std::string::npos);
+  EXPECT_EQ(t.game.ship().probes, 1) << "a probe that did not fly is kept";
+}
+
+}  // namespace
+}  // namespace qv::sim
