@@ -15,6 +15,10 @@
 namespace qv::sim {
 
 constexpr int kColonists = 3;  // cargo slot after the three products
+// What the ship can carry at most.
+constexpr int kMaxHolds = 250;
+constexpr int32_t kMaxFighters = 9999;
+constexpr int32_t kMaxShields = 400;
 
 enum class FighterMode { kDefensive, kOffensive, kToll };
 
@@ -32,6 +36,7 @@ struct Ship {
   std::array<int32_t, 4> cargo{};  // Fuel Ore, Organics, Equipment, Colonists
   int32_t fighters = 30;
   int32_t probes = 0;  // ether probes
+  int32_t shields = 0;
   bool psychic_probe = false;
   bool holo_scanner = false;
   bool density_scanner = false;

@@ -229,6 +229,7 @@ InfoView ViewOfInfo(const Game& game) {
   v.cargo = s.ship.cargo;
   v.fighters = s.ship.fighters;
   v.probes = s.ship.probes;
+  v.shields = s.ship.shields;
   v.psychic_probe = s.ship.psychic_probe;
   v.holo = s.ship.holo_scanner;
   v.density = s.ship.density_scanner;
@@ -255,6 +256,7 @@ std::string InfoScreen(const InfoView& v, const Style& st) {
   out += line("Turns left     ", std::to_string(v.turns));
   out += line("Total Holds    ", HoldsText(v.holds, v.cargo));
   out += line("Fighters       ", Commas(v.fighters));
+  if (v.shields > 0) out += line("Shield points  ", Commas(v.shields));
   if (v.probes > 0) out += line("Ether Probes   ", std::to_string(v.probes));
   if (v.holo) out += line("LongRange Scan ", "Holographic Scanner");
   if (v.density && !v.holo) out += line("LongRange Scan ", "Density Scanner");

@@ -69,6 +69,7 @@ struct InfoView {
   std::array<int32_t, 4> cargo{};
   int32_t fighters = 0;
   int32_t probes = 0;
+  int32_t shields = 0;
   bool psychic_probe = false, holo = false, density = false, transwarp = false;
   int32_t credits = 0;
 };

@@ -89,6 +89,9 @@ class Session {
   int32_t AskHolds(int product, Side side, int32_t limit);
   void Negotiate(int product, Side side, int32_t holds);
   void SpecialPortReport();
+  // The Federation's shop at a class 0 or 9 port: holds, fighters, shields.
+  void Shop();
+  int64_t HoldPrice(int holds) const;
 
   std::string Line(const std::string& text) const;
   std::string Text(const char* code, const std::string& text) const;

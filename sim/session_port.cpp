@@ -46,6 +46,7 @@ void Session::Trade() {
   qv::sim::Port& port = PortHere();
   if (!port.trades_goods()) {
     SpecialPortReport();
+    Shop();
     return;
   }
   const Ship& ship = game_.ship();
@@ -220,13 +221,18 @@ void Session::Negotiate(int k, Side side, int32_t holds) {
   }
 }
 
+constexpr int32_t kFighterPrice = 225;
+constexpr int32_t kShieldPrice = 120;
+
+int64_t Session::HoldPrice(int holds) const {
+  return 200 + int64_t{holds} * 8;
+}
+
 void Session::SpecialPortReport() {
-  // Holds grow dearer with every one the ship already has.
-  int64_t hold_price = 200 + int64_t{game_.ship().holds} * 8;
-  char a[96], b[96], c[96];
-  std::snprintf(a, sizeof a, "%7lld", static_cast<long long>(hold_price));
-  std::snprintf(b, sizeof b, "%7d", 225);
-  std::snprintf(c, sizeof c, "%7d", 120);
+  char a[16], b[16], c[16];
+  std::snprintf(a, sizeof a, "%7lld", static_cast<long long>(HoldPrice(game_.ship().holds)));
+  std::snprintf(b, sizeof b, "%7d", kFighterPrice);
+  std::snprintf(c, sizeof c, "%7d", kShieldPrice);
   con_.Write(Line(Text("32m", "You can buy:")) +
              Line(Text("1;33m", "A  ") + Text("0;32m", "Cargo holds     :") + Text("1;36m", a) +
                   Text("0;32m", " credits / next hold")) +
@@ -235,6 +241,59 @@ void Session::SpecialPortReport() {
              Line(Text("1;33m", "C  ") + Text("0;32m", "Shield Points   :") + Text("1;36m", c) +
                   Text("0;32m", " credits per point")) +
              Sgr(st_, "0m"));
+}
+
+void Session::Shop() {
+  Ship& ship = game_.ship();
+  Player& pl = game_.player();
+  for (;;) {
+    con_.Write("\r\n" + Text("35m", "Which item do you wish to buy? ") +
+               Text("1;33m", "(A,B,C,Q,?)") + Text("0;35m", " "));
+    int k = 0;
+    while (k != 'A' && k != 'B' && k != 'C' && k != 'Q' && k != '?') k = std::toupper(con_.Key());
+    con_.Write(Line(std::string(1, static_cast<char>(k))) + Sgr(st_, "0m"));
+    if (k == 'Q') return;
+    if (k == '?') {
+      SpecialPortReport();
+      continue;
+    }
+    // The most the ship can take and the player can pay for.
+    int32_t most = 0;
+    if (k == 'A') {
+      int64_t credits = pl.credits;
+      for (int h = ship.holds; h < kMaxHolds && credits >= HoldPrice(h); ++h) {
+        credits -= HoldPrice(h);
+        ++most;
+      }
+    } else {
+      int32_t room = k == 'B' ? kMaxFighters - ship.fighters : kMaxShields - ship.shields;
+      int32_t price = k == 'B' ? kFighterPrice : kShieldPrice;
+      most = std::max(0, std::min(room, pl.credits / price));
+    }
+    const char* what = k == 'A' ? "Cargo Holds" : k == 'B' ? "Fighters" : "shield points";
+    con_.Write(Text("35m", std::string("How many ") + what + " do you want to buy ") +
+               Text("1;33m", "(Max " + std::to_string(most) + ")") + Text("0;35m", " [0]? "));
+    int64_t n = con_.ReadNumber(9).value_or(0);
+    con_.Write(Sgr(st_, "0m") + "\r\n");
+    if (n <= 0) continue;
+    if (n > most) {
+      con_.Write(Line(Text("1;31m", "You can't buy that many.")) + Sgr(st_, "0m"));
+      continue;
+    }
+    int32_t count = static_cast<int32_t>(n);
+    if (k == 'A') {
+      for (int i = 0; i < count; ++i) pl.credits -= static_cast<int32_t>(HoldPrice(ship.holds++));
+    } else if (k == 'B') {
+      pl.credits -= count * kFighterPrice;
+      ship.fighters += count;
+    } else {
+      pl.credits -= count * kShieldPrice;
+      ship.shields += count;
+    }
+    con_.Write(Line(Text("32m", "You have ") + Text("1;36m", Commas(pl.credits)) +
+                    Text("0;32m", " credits left.")) +
+               Sgr(st_, "0m"));
+  }
 }
 
 }  // namespace qv::sim

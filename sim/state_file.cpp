@@ -174,6 +174,7 @@ std::string SerializeState(const GameState& s) {
         sh.fighters, int{sh.psychic_probe}, int{sh.holo_scanner}, int{sh.density_scanner},
         int{sh.transwarp}, sh.turns_per_warp, sh.ported, sh.built);
   w.Put("probes", sh.probes);
+  w.Put("shields", sh.shields);
   w.Put("explored", Marks(s.explored));
   w.Put("avoided", Marks(s.avoided));
   w.Put("scanned", Marks(s.scanned));
@@ -358,6 +359,14 @@ std::optional<GameState> ParseState(const std::string& text, std::string* error)
           int64_t n;
           if (!Num(f[1], 0, 9999, &n)) return fail(i, "bad probes record");
           s.ship.probes = static_cast<int32_t>(n);
+          return true;
+        }}},
+      {"shields",
+       {2,
+        [&](size_t i, const std::vector<std::string>& f) {
+          int64_t n;
+          if (!Num(f[1], 0, kMaxShields, &n)) return fail(i, "bad shields record");
+          s.ship.shields = static_cast<int32_t>(n);
           return true;
         }}},
       {"scanned",

@@ -501,3 +501,29 @@ TEST(Session, ComputerListsExploredAndAvoidedSectors) {
 
 }  // namespace
 }  // namespace qv::sim
+
+namespace qv::sim {
+namespace {
+
+TEST(SessionPort, ClassZeroShopSellsHoldsFightersAndShields) {
+  GameSetup setup;
+  setup.player.credits = 10000;
+  testing::TestGame t(setup);
+  Game& g = t.game;
+  // As Quorvane buys shields at a class 0 port: "P T", a real space, "C",
+  // the most it may buy, "Q".
+  std::string out = testing::Play(g, "PT C83\rB10\rA1\rQI");
+  EXPECT_NE(out.find("You can buy:"), std::string::npos);
+  EXPECT_NE(out.find("Which item do you wish to buy? (A,B,C,Q,?) C\r\n"
+                     "How many shield points do you want to buy (Max 83) [0]? 83"),
+            std::string::npos);
+  EXPECT_EQ(g.ship().shields, 83);
+  EXPECT_EQ(g.ship().fighters, 30);  // 10 fighters no longer affordable after the shields
+  EXPECT_NE(out.find("You can't buy that many."), std::string::npos);
+  EXPECT_EQ(g.ship().holds, 50);
+  EXPECT_EQ(g.player().credits, 10000 - 83 * 120);
+  EXPECT_NE(out.find("Shield points  : 83\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv::sim
