@@ -195,6 +195,7 @@ void Session::WarpTo(int target) {
         con_.Write(Line(Text("1;31m", "No possible route!")));
         return;
       }
+      if (game_.ship().transwarp && TransWarp(target, path)) return;
       std::vector<WarpView> shown;
       for (int s : path) shown.push_back({s, game_.Known(s)});
       con_.Write(CourseText(shown, game_.ship().turns_per_warp, st_));
@@ -202,6 +203,7 @@ void Session::WarpTo(int target) {
       return;
     }
     case MoveResult::kMoved:
+      if (game_.Avoided(target)) AskAvoid(target);
       con_.Write(Line(Text("32m", "Warping to Sector ") + Text("1;33m", std::to_string(target))) +
                  Sgr(st_, "0m") + "\r\n");
       game_.Move(target);

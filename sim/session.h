@@ -40,6 +40,9 @@ class Session {
   void MoveField(int first_digit);
   void WarpTo(int target);
   void Autopilot(const std::vector<int16_t>& path);
+  // moves' questions (session_move.cpp): false when the drive is not used
+  bool TransWarp(int target, const std::vector<int16_t>& path);
+  void AskAvoid(int target);
   void Info();
   void Version();
   bool Quit();

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,8 @@
 #include "database/sectors.h"
 #include "program_run.h"
 #include "session/game_state.h"
+#include "sim/game.h"
+#include "sim/state_file.h"
 #include "sim/universe.h"
 #include "support/fixture.h"
 
@@ -31,6 +34,9 @@ constexpr int kLong = 60000;
 // trading port next to a sector without one.
 struct Places {
   int a = 0, b = 0;
+  // For TransWarp: two ports apart, both selling Fuel Ore, each buying the
+  // other's second product (SSB and SBS).
+  int jump_from = 0, jump_to = 0;
   int lonely_port = 0, no_port = 0;
   std::string name_a, name_b;
 };
@@ -55,6 +61,15 @@ Places FindPlaces(const qv::sim::Universe& u) {
       }
     }
     if (p.a != 0 && p.no_port != 0) break;
+  }
+  auto is = [&](int s, const char* cls) {
+    return u.at(s).port.trades_goods() &&
+           std::strcmp(qv::sim::ClassLetters(u.at(s).port.port_class), cls) == 0;
+  };
+  for (int f = qv::sim::kFedSpaceLast + 1; f <= u.size && p.jump_to == 0; ++f) {
+    if (!is(f, "SSB")) continue;
+    for (int t = qv::sim::kFedSpaceLast + 1; t <= u.size && p.jump_to == 0; ++t)
+      if (is(t, "SBS") && !u.at(f).WarpsTo(t)) p.jump_from = f, p.jump_to = t;
   }
   return p;
 }
@@ -100,9 +115,11 @@ class TradeE2eTest : public ::testing::Test {
     char tmpl[] = "/tmp/qv-trade-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
-    places = FindPlaces(qv::sim::GenerateUniverse(kSeed, 1000));
+    universe = qv::sim::GenerateUniverse(kSeed, 1000);
+    places = FindPlaces(universe);
     ASSERT_NE(places.a, 0);
     ASSERT_NE(places.no_port, 0);
+    ASSERT_NE(places.jump_to, 0);
     WriteFiles();
   }
   void TearDown() override {
@@ -110,8 +127,10 @@ class TradeE2eTest : public ::testing::Test {
     ResetAllState();
   }
 
-  // A configuration with one data file, and that data file: 1000 empty
-  // sectors, empty holds, the highest saving level, a psychic probe or none.
+  // A configuration with one data file, and that data file: 1000 sectors of
+  // which only the ports of the trading places are known (as a player who
+  // picked the pair would know them), empty holds, the highest saving level,
+  // a psychic probe or none.
   void WriteFiles(bool probe = false) {
     qv::ConfigValues v;
     v.InstructionsOn = 0;
@@ -129,6 +148,10 @@ class TradeE2eTest : public ::testing::Test {
     qv::InitDatabaseRecords();
     std::strcpy(qv::CurrProduct, "empty");
     qv::ProbeOn = probe;
+    for (int sector : {places.a, places.b, places.jump_from, places.jump_to}) {
+      const qv::sim::Port& port = universe.at(sector).port;
+      std::memcpy(qv::Sectors[sector].PortType, qv::sim::ClassLetters(port.port_class), 4);
+    }
     qv::SaveCfgOtherOn = 3;  // the level a save writes
     ASSERT_EQ(qv::SaveData(), 1);
     fs::current_path(here);
@@ -216,7 +239,9 @@ class TradeE2eTest : public ::testing::Test {
   }
 
   fs::path dir;
+  qv::sim::Universe universe;
   Places places;
+  qv::sim::SystemGameClock clock_;
 };
 
 TEST_F(TradeE2eTest, OneTradeAtThePort) {
@@ -304,6 +329,72 @@ TEST_F(TradeE2eTest, TradeFailureStopsTheCycle) {
   EXPECT_NE(out.find("Transaction not consumated.  /t command halted."), std::string::npos) << out;
   EXPECT_NE(out.find("There is no port"), std::string::npos);
   EXPECT_EQ(out.find("Press ESC now"), std::string::npos);
+}
+
+TEST_F(TradeE2eTest, CycleJumpsByTransWarpBetweenFighterSectors) {
+  // A saved game: the drive, Fuel Ore for the first jump, fighters at both ends.
+  qv::sim::GameSetup setup;
+  setup.seed = kSeed;
+  setup.player.sector = static_cast<int16_t>(places.jump_from);
+  setup.ship.transwarp = true;
+  setup.ship.psychic_probe = true;
+  qv::sim::GameState game = qv::sim::NewGame(setup, std::time(nullptr));
+  const int hops =
+      static_cast<int>(
+          qv::sim::Game(game, clock_).Course(places.jump_from, places.jump_to).size()) -
+      1;
+  // Organics to sell there, and the Fuel Ore for the jump.
+  game.ship.cargo[qv::sim::kFuelOre] = 3 * hops;
+  game.ship.cargo[qv::sim::kOrganics] = game.ship.holds - 3 * hops;
+  game.fighters[static_cast<int16_t>(places.jump_from)].count = 1;
+  game.fighters[static_cast<int16_t>(places.jump_to)].count = 1;
+  std::string error;
+  ASSERT_TRUE(qv::sim::SaveStateFile((dir / "game.state").string(), game, &error)) << error;
+  WriteFiles(true);
+
+  auto p = Start(places.jump_from, " --state " + (dir / "game.state").string());
+  p->Send("/o2\r992\r\r");  // two legs
+  p->Settle(1000, kLong);
+  p->Send("/" + std::to_string(places.jump_to) + "t");
+  p->Settle(5000, 180000);
+  Quit(*p);
+  const std::string out = p->output();
+  // There and back by the drive; the Fuel Ore of the next jump bought where sold.
+  size_t first = out.find("All Systems Ready, shall we engage? Yes");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_NE(out.find("All Systems Ready, shall we engage? Yes", first + 1), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("TransWarp jump to Sector " + std::to_string(places.jump_to)),
+            std::string::npos);
+  EXPECT_NE(out.find("TransWarp jump to Sector " + std::to_string(places.jump_from)),
+            std::string::npos);
+  // The Fuel Ore of the jump back was bought: three per hop.
+  EXPECT_NE(out.find("How many holds of Fuel Ore do you want to buy ["), std::string::npos);
+  EXPECT_NE(out.find("Agreed, " + std::to_string(3 * hops) + " units."), std::string::npos) << out;
+  EXPECT_EQ(out.find("not consumated"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Engage the Autopilot"), std::string::npos) << "no autopilot on the way";
+  EXPECT_NE(out.find("Halt turn treshold reached."), std::string::npos) << out;
+}
+
+TEST_F(TradeE2eTest, MoveIntoAnAvoidedSectorAnswersTheQuestion) {
+  qv::sim::GameSetup setup;
+  setup.seed = kSeed;
+  setup.player.sector = static_cast<int16_t>(places.a);
+  qv::sim::GameState game = qv::sim::NewGame(setup, std::time(nullptr));
+  game.avoided[places.b] = 1;
+  std::string error;
+  ASSERT_TRUE(qv::sim::SaveStateFile((dir / "game.state").string(), game, &error)) << error;
+
+  auto p = Start(places.a, " --state " + (dir / "game.state").string());
+  p->Send("/o2\r996\r\r");  // one leg
+  p->Settle(1000, kLong);
+  p->Send("/" + std::to_string(places.b) + "t");
+  p->Settle(5000, 180000);
+  Quit(*p);
+  const std::string out = p->output();
+  EXPECT_NE(out.find("Avoid this sector in the future? (Y/N) No"), std::string::npos) << out;
+  EXPECT_NE(out.find("Sector  : " + std::to_string(places.b)), std::string::npos);
+  EXPECT_NE(out.find("Halt turn treshold reached."), std::string::npos) << out;
 }
 
 }  // namespace
