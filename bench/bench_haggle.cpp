@@ -175,6 +175,8 @@ std::vector<Lot> MakeLots(bool steady_ports = false) {
 
 struct Tally {
   double first_sum[2] = {}, got_sum[2] = {};  // [0] purchases, [1] sales
+  // Over all trades, a broken-off one taken at the first price on docking again.
+  double all_first[2] = {}, all_got[2] = {};
   double learned_first[2] = {}, learned_got[2] = {};
   int done[2] = {}, failed[2] = {};
 };
@@ -205,6 +207,8 @@ Tally RunTrades(Method m, const std::vector<Lot>& lots) {
     int d = lot.side == Side::kPortBuys ? 1 : 0;
     int32_t got = Negotiate(m, lot);
     ++n[d];
+    t.all_first[d] += lot.first;
+    t.all_got[d] += got < 0 ? lot.first : got;
     if (got < 0) {
       ++t.failed[d];
       continue;
@@ -233,16 +237,13 @@ double Ratio(double got, double first) {
 }
 
 void Report(const char* name, const Tally& t) {
-  std::printf(
-      "%-13s purchases: paid %.4f of the first price (%d done, %d broken off; "
-      "after %d trades %.4f)\n",
-      name, Ratio(t.got_sum[0], t.first_sum[0]), t.done[0], t.failed[0], kLearned,
-      Ratio(t.learned_got[0], t.learned_first[0]));
-  std::printf(
-      "%-13s sales:     got  %.4f of the first price (%d done, %d broken off; "
-      "after %d trades %.4f)\n",
-      name, Ratio(t.got_sum[1], t.first_sum[1]), t.done[1], t.failed[1], kLearned,
-      Ratio(t.learned_got[1], t.learned_first[1]));
+  static const char* what[2] = {"purchases: paid", "sales:     got "};
+  for (int d = 0; d < 2; ++d)
+    std::printf(
+        "%-13s %s %.4f of the first price (%d done, %d broken off; after %d trades "
+        "%.4f; all trades, broken off at the first price, %.4f)\n",
+        name, what[d], Ratio(t.got_sum[d], t.first_sum[d]), t.done[d], t.failed[d], kLearned,
+        Ratio(t.learned_got[d], t.learned_first[d]), Ratio(t.all_got[d], t.all_first[d]));
 }
 
 void BM_Negotiation(benchmark::State& state, Method m) {
