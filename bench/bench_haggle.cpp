@@ -42,7 +42,10 @@ class PortPeer : public qv::Line {
  public:
   PortPeer(Side side, int32_t first, uint64_t mood, bool probe)
       : side_(side), haggle_(side, first, mood), probe_(probe) {
-    out_ = " " + Commas(first) + " credits.\r\n" + Prompt();
+    out_.push_back(' ');
+    out_ += Commas(first);
+    out_ += " credits.\r\n";
+    out_ += Prompt();
   }
   bool agreed() const { return agreed_; }
   int32_t price() const { return price_; }
