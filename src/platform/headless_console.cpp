@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/cp437.h"
+#include "platform/termination.h"
 
 namespace qv {
 
@@ -79,6 +80,7 @@ void HeadlessConsole::RestoreScreen(const ScreenImage& image) {
 
 void HeadlessConsole::ReadInput(bool blocking) {
   if (input_fd_ < 0) return;
+  if (blocking && TerminationRequested()) return;
   if (!blocking) {
     pollfd p{input_fd_, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0) return;
@@ -87,7 +89,8 @@ void HeadlessConsole::ReadInput(bool blocking) {
   ssize_t n;
   do {
     n = read(input_fd_, buf, sizeof buf);
-  } while (n < 0 && errno == EINTR);
+  } while (n < 0 && errno == EINTR && !TerminationRequested());
+  if (n < 0 && errno == EINTR) return;
   if (n <= 0) {
     input_fd_ = -1;  // end of input, or an error that will not go away
     return;

@@ -1,5 +1,7 @@
 #include "platform/terminal_console.h"
 
+#include "platform/termination.h"
+
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
@@ -54,22 +56,31 @@ void AppendCap(const char* name) {
   restore.reset_len += n;
 }
 
-extern "C" void RestoreOnSignal(int sig) {
+void RestoreTerminalNow() {
   if (restore.armed) {
     restore.armed = 0;
     ssize_t ignored = write(restore.out_fd, restore.reset, restore.reset_len);
     (void)ignored;
     tcsetattr(restore.in_fd, TCSAFLUSH, &restore.saved);
   }
+}
+
+extern "C" void RestoreOnSignal(int sig) {
+  RestoreTerminalNow();
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
+// SIGINT and SIGQUIT end the program at once; SIGTERM and SIGHUP go through
+// the saving exit (termination.h) and give the terminal back only when a
+// second one ends the program.
 void InstallSignalHandlers() {
   struct sigaction sa {};
   sa.sa_handler = RestoreOnSignal;
   sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+  for (int sig : {SIGINT, SIGQUIT}) sigaction(sig, &sa, nullptr);
+  SetSignalRestore(RestoreTerminalNow);
+  InstallTerminationHandlers();
 }
 
 void CloseAtExit() {
@@ -264,13 +275,14 @@ void TerminalConsole::RestoreScreen(const ScreenImage& image) {
 
 void TerminalConsole::ReadKeys(bool blocking) {
   if (!open_ || suspended_ || input_fd_ < 0) return;
+  if (blocking && TerminationRequested()) return;
   timeout(blocking ? -1 : 0);
   for (;;) {
     wint_t ch = 0;
     errno = 0;
     int r = get_wch(&ch);
     if (r == ERR) {
-      if (blocking && errno == EINTR) continue;
+      if (blocking && errno == EINTR && !TerminationRequested()) continue;
       if (blocking || InputEnded()) EndInput();
       return;
     }

@@ -8,6 +8,7 @@
 #include "database/sectors.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/termination.h"
 #include "platform/wait.h"
 #include "serial/async.h"
 #include "session/game_state.h"
@@ -112,7 +113,7 @@ bool EndsNumber(char c) {
 }  // namespace
 
 bool LineClosed() {
-  return Async_LineClosed(Port);
+  return Async_LineClosed(Port) || TerminationRequested();
 }
 
 int ReadKeyFull(int* scan) {

@@ -53,8 +53,9 @@ int16_t abs(int16_t n);
 int ReadKeyFull(int* scan);
 // Waits for a key and returns it (extended keys: 0, the scan code discarded).
 int WaitKey();
-// True once the peer closed the line and all it sent has been read; every
-// reader then fails as on ESC.
+// True once the peer closed the line and all it sent has been read, or a
+// termination signal asked the program to leave; every reader then fails as
+// on ESC.
 bool LineClosed();
 
 // Puts the primitives' state back to its start values.

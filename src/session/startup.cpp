@@ -11,6 +11,7 @@
 #include "line/line.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/termination.h"
 #include "recognizers/sector_display.h"
 #include "serial/async.h"
 #include "session/game_state.h"
@@ -129,11 +130,16 @@ int StartUp(const ProgramArgs& args) {
 }
 
 int RunSession(const ProgramArgs& args) {
+  InstallTerminationHandlers();
   int status = StartUp(args);
   if (status != kGoOn) return status;
   MainLoop();
   AnsiPrint("0m");
-  ConWrite("\nConnection to the BBS closed.\n");
+  if (TerminationRequested()) {
+    ConWrite("\nQuorvane was asked to stop; saving and leaving the line up.\n");
+  } else {
+    ConWrite("\nConnection to the BBS closed.\n");
+  }
   Con().Flush();
   ExitCode();
 }

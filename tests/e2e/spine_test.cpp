@@ -1,9 +1,11 @@
 // The real program against a scripted game on an exec: line, with standard
 // input not a terminal: what the player sees, and the data file it leaves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -131,6 +133,38 @@ TEST_F(SpineTest, SectorDisplayFromAnExecLine) {
   EXPECT_EQ(qv::Sectora[42].WarpTo[0], 7);
   EXPECT_EQ(qv::Sectora[42].WarpTo[1], 99);
   EXPECT_EQ(qv::Sectora[42].WarpTo[2], 0);
+  ResetAllState();
+}
+
+// SIGTERM (or SIGHUP from a closed terminal) while the game is under way
+// leaves through the saving exit: what the session learnt is in the data file.
+TEST_F(SpineTest, TerminationSignalSavesTheDataFile) {
+  WriteConfig();
+  ASSERT_TRUE(DataFile(true));
+  fs::path ready = dir / "ready";
+  ASSERT_EQ(mkfifo(ready.c_str(), 0600), 0);
+  std::string game = std::string(QV_SOURCE_DIR) + "/tests/e2e/data/sector_game_stays.sh";
+  std::string cmd = "cd '" + dir.string() + "' && exec '" + QV_BINARY_DIR +
+                    "/quorvane' 1 --line 'exec:sh " + game + " " + ready.string() +
+                    "' </dev/null >output.txt 2>&1";
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Opening the fifo waits for the game to say that the program answered.
+  std::ifstream(ready).get();
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream out(dir / "output.txt");
+  std::string seen((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+  EXPECT_NE(seen.find("asked to stop"), std::string::npos) << seen;
+  ASSERT_TRUE(DataFile(false));
+  EXPECT_STREQ(qv::Sectors[42].PortType, "SBS");
   ResetAllState();
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/termination.h"
+
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
@@ -186,6 +188,8 @@ TEST_F(PtyTerminal, ClosedTerminalGivesEsc) {
 }
 
 // SIGTERM gives the terminal back its own modes before the program dies.
+// The first SIGTERM asks for the saving exit: keys give ESC, the terminal stays
+// ours. A second one ends the program with the terminal given back.
 TEST(TerminalConsoleSignals, TerminateRestoresTheTerminal) {
   int master, slave;
   winsize ws{};
@@ -207,6 +211,10 @@ TEST(TerminalConsoleSignals, TerminateRestoresTheTerminal) {
     termios during{};
     tcgetattr(slave, &during);
     if (during.c_lflag & ICANON) _exit(3);
+    raise(SIGTERM);
+    if (!qv::TerminationRequested() || con->ReadKey() != qv::key::kEsc) _exit(5);
+    tcgetattr(slave, &during);
+    if (during.c_lflag & ICANON) _exit(6);
     raise(SIGTERM);
     _exit(4);
   }
