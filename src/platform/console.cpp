@@ -6,25 +6,15 @@
 
 namespace qv {
 
-namespace {
-
 // Until SetConsole installs another: a headless console without input, so
 // output is kept in its screen model and ReadKey reports ESC.
-Console& DefaultConsole() {
+Console& detail::DefaultConsole() {
   static HeadlessConsole console;
   return console;
 }
 
-Console* current_console = nullptr;
-
-}  // namespace
-
-Console& Con() {
-  return current_console ? *current_console : DefaultConsole();
-}
-
 void SetConsole(Console* console) {
-  current_console = console;
+  detail::current_console = console;
 }
 
 void ConWrite(std::string_view text) {

@@ -63,8 +63,15 @@ class Console {
   virtual void Resume() {}
 };
 
+namespace detail {
+inline Console* current_console = nullptr;
+Console& DefaultConsole();
+}  // namespace detail
+
 // The console in use. Until SetConsole installs one, a headless console.
-Console& Con();
+inline Console& Con() {
+  return detail::current_console ? *detail::current_console : detail::DefaultConsole();
+}
 // Installs console (not owned); nullptr goes back to the default headless one.
 void SetConsole(Console* console);
 

@@ -104,11 +104,6 @@ void HeadlessConsole::ReadInput(bool blocking) {
   }
 }
 
-bool HeadlessConsole::KeyPressed() {
-  if (keys_.empty()) ReadInput(false);
-  return !keys_.empty();
-}
-
 int HeadlessConsole::ReadKey() {
   while (keys_.empty() && input_fd_ >= 0) ReadInput(true);
   if (keys_.empty()) return key::kEsc;

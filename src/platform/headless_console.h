@@ -49,7 +49,10 @@ class HeadlessConsole : public Console {
   std::unique_ptr<ScreenImage> SaveScreen() override;
   void RestoreScreen(const ScreenImage& image) override;
   std::string TakeHostReplies() override { return model_.TakeHostReplies(); }
-  bool KeyPressed() override;
+  bool KeyPressed() override {
+    if (keys_.empty() && input_fd_ >= 0) ReadInput(false);
+    return !keys_.empty();
+  }
   int ReadKey() override;
   int InputFd() const override { return input_fd_; }
 

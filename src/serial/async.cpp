@@ -6,6 +6,8 @@ namespace qv {
 
 namespace {
 
+constexpr size_t kPumpBytes = 2048;
+
 bool ValidPort(int16_t port) {
   return port >= 0 && port < kAsyncPorts;
 }
@@ -78,9 +80,12 @@ void Async_Pump(int16_t port) {
   if (!ValidPort(port)) return;
   BufferDef& b = Async[port];
   if (!b.line || b.line_ended) return;
-  // A transport never overflows the ring: what does not fit stays with the system.
+  // A transport never overflows the ring: what does not fit stays with the
+  // system. Reading a few kilobytes at a time keeps the ring's busy part in
+  // the cache; the system holds the rest.
   size_t room = b.Buffer_Size > 0 ? b.Buffer_Size - 1u - b.Buffer_Used : 0;
-  uint8_t chunk[4096];
+  if (room > kPumpBytes) room = kPumpBytes;
+  uint8_t chunk[kPumpBytes];
   while (room > 0) {
     long n = b.line->Read(chunk, room < sizeof chunk ? room : sizeof chunk);
     if (n < 0) {
@@ -94,20 +99,13 @@ void Async_Pump(int16_t port) {
   }
 }
 
-int16_t Async_Receive(int16_t port, char* ch) {
+int16_t Async_ReceiveSlow(int16_t port, char* ch) {
   *ch = 0;
   if (!ValidPort(port)) return 0;
   BufferDef& b = Async[port];
   if (b.Buffer_Head == b.Buffer_Tail) Async_Pump(port);
   if (b.Buffer_Head == b.Buffer_Tail) return 0;
-  uint16_t entry = b.ring[b.Buffer_Tail];
-  *ch = static_cast<char>(entry & 0xFF);
-  if (b.Buffer_Used > b.MaxBufferUsed) b.MaxBufferUsed = b.Buffer_Used;
-  --b.Buffer_Used;
-  b.Buffer_Tail = Next(b, b.Buffer_Tail);
-  uint16_t status = entry >> 8;
-  if (status & kDamagedStatusBits) return static_cast<int16_t>(status | 1);
-  return 1;
+  return Async_Receive(port, ch);
 }
 
 int16_t Async_Send(int16_t port, char ch) {

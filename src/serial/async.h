@@ -41,9 +41,33 @@ int16_t Async_OpenLine(int16_t port, std::unique_ptr<Line> line, uint16_t entrie
 // Releases the port's line without hanging up and frees the ring.
 void Async_Close(int16_t port);
 
+// The ring's side of Async_Receive: pumps the line when the ring is empty.
+int16_t Async_ReceiveSlow(int16_t port, char* ch);
+
 // 0 when the ring is empty (*ch = 0); 1 for a good character; otherwise the
 // entry's status with bit 0 set (the overflow mark gives 0xFF with 0xFF).
-int16_t Async_Receive(int16_t port, char* ch);
+// Called for every received character: the common case stays inline.
+inline int16_t Async_Receive(int16_t port, char* ch) {
+  if (port >= 0 && port < kAsyncPorts) {
+    BufferDef& b = Async[port];
+    if (b.Buffer_Head != b.Buffer_Tail) {
+      uint16_t entry = b.ring[b.Buffer_Tail];
+      *ch = static_cast<char>(entry & 0xFF);
+      if (b.Buffer_Used > b.MaxBufferUsed) b.MaxBufferUsed = b.Buffer_Used;
+      --b.Buffer_Used;
+      b.Buffer_Tail = b.Buffer_Tail + 1 == b.Buffer_Size ? 0 : b.Buffer_Tail + 1;
+      uint16_t status = entry >> 8;
+      if (status & kDamagedStatusBits) return static_cast<int16_t>(status | 1);
+      return 1;
+    }
+  }
+  return Async_ReceiveSlow(port, ch);
+}
+
+// True when the ring holds entries (no pumping).
+inline bool Async_RingHasEntries(int16_t port) {
+  return port >= 0 && port < kAsyncPorts && Async[port].Buffer_Head != Async[port].Buffer_Tail;
+}
 // 0 when sent, -1 when the line is gone.
 int16_t Async_Send(int16_t port, char ch);
 // Puts ch back in front of the receive ring; the next receive returns it.

@@ -85,6 +85,7 @@ bool RunUntilIdle() {
   for (;;) {
     KeyboardStep();
     ReceiveStep();
+    if (Async_RingHasEntries(Port)) continue;
     if (!InputWaiting()) return LineClosed();
   }
 }

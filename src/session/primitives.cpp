@@ -130,20 +130,24 @@ int WaitKey() {
 }
 
 int16_t AsyncReceive(char* c) {
-  int16_t r = Async_Receive(Port, c);
+  // Work on a local copy: every store through a char pointer would make the
+  // compiler reload the ring and the buffers for each character.
+  char ch;
+  int16_t r = Async_Receive(Port, &ch);
+  *c = ch;
   if (r == 0) return 0;
-  Show(*c);
-  if (r != 1 && static_cast<unsigned char>(*c) == 0xFF) {
+  Show(ch);
+  if (r != 1 && static_cast<unsigned char>(ch) == 0xFF) {
     ReportOverrun();
     return 0;
   }
-  ScrollStore(*c);
-  if (*c == kEsc) {
+  ScrollStore(ch);
+  if (ch == kEsc) {
     ConsumeEscapeSequence();
     return 0;
   }
-  if (*c == '\r') return 1;
-  WriteToFiles(*c);
+  if (ch == '\r') return 1;
+  if (CaptureFile || AssistFile || ViewFile) WriteToFiles(ch);
   return 1;
 }
 

@@ -19,16 +19,6 @@ bool AllocateScrollBuffer() {
   return true;
 }
 
-void ScrollStore(char c) {
-  if (ScrollBuffer.empty() || ScrollLength == 0) return;
-  if (c == '\b') {
-    ScrollIndex = ScrollIndex == 0 ? ScrollLength - 1 : ScrollIndex - 1;
-    return;
-  }
-  ScrollBuffer[ScrollIndex] = static_cast<uint8_t>(c);
-  if (++ScrollIndex >= ScrollLength) ScrollIndex = 0;
-}
-
 void ResetScrollbackState() {
   ScrollLength = 64000;
   ScrollIndex = 0;

@@ -19,7 +19,17 @@ inline constexpr const char* kScrollFileName = "scroll.txt";
 bool AllocateScrollBuffer();
 // The storing rule: a backspace steps the write position back, anything else
 // is stored and the position advances, wrapping at ScrollLength.
-void ScrollStore(char c);
+inline void ScrollStore(char c) {
+  const uint16_t length = ScrollLength;
+  uint16_t index = ScrollIndex;
+  if (ScrollBuffer.empty() || length == 0) return;
+  if (c == '\b') {
+    ScrollIndex = index == 0 ? length - 1 : index - 1;
+    return;
+  }
+  ScrollIndex = index + 1 >= length ? 0 : index + 1;
+  ScrollBuffer[index] = static_cast<uint8_t>(c);
+}
 
 void ResetScrollbackState();
 

@@ -1,5 +1,7 @@
 #include "session/triggers.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "database/sectors.h"
@@ -9,41 +11,6 @@
 #include "session/primitives.h"
 
 namespace qv {
-
-const char ScanString[kNumTriggers + 1][kScanSlot] = {"Sector  :",
-                                                      "<Info>",
-                                                      "Returning to",
-                                                      "How many holds of",
-                                                      "Command ",
-                                                      "Select (H)olo Scan",
-                                                      "Ether Probe loaded",
-                                                      "Ferrengi take all",
-                                                      "Input search date",
-                                                      "Computer",
-                                                      "The shortest path",
-                                                      "off from the Star",
-                                                      "suddenly remember",
-                                                      "Computer activat",
-                                                      "Computer deact",
-                                                      "Deployed  Fighter",
-                                                      "troyed all the figh",
-                                                      "Enter message",
-                                                      "announcement now",
-                                                      "Transmission sent",
-                                                      "send universally",
-                                                      "Colonists file",
-                                                      "Colonists jett",
-                                                      "?=Help)",
-                                                      "Hazardous Sectors",
-                                                      "Avoided Sectors",
-                                                      "your last time on:",
-                                                      "Planet is now in",
-                                                      "Stop in this sector",
-                                                      "Probe Destroyed!",
-                                                      "vs. theirs:",
-                                                      "Planet #",
-                                                      "DESTROYED the Star",
-                                                      ""};
 
 namespace {
 
@@ -166,23 +133,42 @@ const Action kActions[kNumTriggers] = {
     PortDestroyed,                       // 32 "DESTROYED the Star"
 };
 
+uint64_t Above(int i) {
+  return ~((uint64_t{2} << i) - 1);
+}
+
 }  // namespace
 
-void ScanCharacter() {
-  for (Scan = 0; ScanString[Scan][0] != '\0'; ++Scan) {
+void ScanTriggers() {
+  uint64_t& part_way = detail::part_way;
+  uint64_t todo = part_way | detail::kStarters[static_cast<unsigned char>(ModemData)];
+  while (todo != 0) {
+    Scan = static_cast<int16_t>(std::countr_zero(todo));
     const char* text = ScanString[Scan];
     int16_t& p = ScanIndex[Scan];
+    const uint64_t bit = uint64_t{1} << Scan;
     // A completed trigger starts over on the next character, whatever it is.
     if (text[p] == '\0' || ModemData != text[p]) {
       p = 0;
+      part_way &= ~bit;
+      todo &= todo - 1;
       continue;
     }
-    if (text[++p] == '\0') kActions[Scan]();
+    part_way |= bit;
+    if (text[++p] != '\0') {
+      todo &= todo - 1;
+      continue;
+    }
+    kActions[Scan]();
+    // The action may have read on: the later triggers see its last character.
+    todo = (part_way | detail::kStarters[static_cast<unsigned char>(ModemData)]) & Above(Scan);
   }
+  Scan = kNumTriggers;
 }
 
 void ResetTriggerState() {
   std::memset(ScanIndex, 0, sizeof ScanIndex);
+  detail::part_way = 0;
   Scan = 0;
 }
 
