@@ -40,8 +40,8 @@ std::string Commas(long v) {
 // The port's side of one negotiation, as the game words it.
 class PortPeer : public qv::Line {
  public:
-  PortPeer(Side side, int32_t first, uint64_t mood, bool probe)
-      : side_(side), haggle_(side, first, mood), probe_(probe) {
+  PortPeer(Side side, int32_t first, uint64_t temper, uint64_t mood, bool probe)
+      : side_(side), haggle_(side, first, temper, mood), probe_(probe) {
     out_.push_back(' ');
     out_ += Commas(first);
     out_ += " credits.\r\n";
@@ -132,12 +132,14 @@ class QuietConsole : public qv::Console {
 
 enum class Method { kFirstPrice, kPlain, kTradeMemory };
 
-// One lot: where, what, which way, the port's first price and mood.
+// One lot: where, what, which way, the port's first price, its temper for
+// the product and the negotiation's mood.
 struct Lot {
   int16_t sector;
   int product;
   Side side;
   int32_t first;
+  uint64_t temper;
   uint64_t mood;
 };
 
@@ -146,11 +148,9 @@ constexpr int kHolds = 50;
 constexpr int kLearned = 10;  // trades after which the memory counts as learned
 
 // A hundred purchases at one port and a hundred sales at its partner, with
-// the port's stock (and so its first price) moving from trade to trade. The
-// game gives every negotiation a mood of its own (margin 4 to 10 %, patience);
-// with steady_ports each port keeps one mood per product, so that the best
-// price follows the first price and can be learned.
-std::vector<Lot> MakeLots(bool steady_ports = false) {
+// the port's stock (and so its first price) moving from trade to trade. Each
+// port keeps its temper for the product; every negotiation has its own mood.
+std::vector<Lot> MakeLots() {
   qv::sim::Universe u = qv::sim::GenerateUniverse(1, 1000);
   int a = 0, b = 0, product = 0;
   for (int s = qv::sim::kFedSpaceLast + 1; s <= u.size && a == 0; ++s) {
@@ -172,10 +172,10 @@ std::vector<Lot> MakeLots(bool steady_ports = false) {
     buyer.quantity[product] = buyer.capacity[product] * (100 - 4 * step) / 100;
     lots.push_back({static_cast<int16_t>(a), product, Side::kPortSells,
                     qv::sim::LotPrice(seller, product, Side::kPortSells, kHolds),
-                    qv::sim::Mix(1, a, product, steady_ports ? 0 : i)});
+                    qv::sim::Mix(1, a, product, 0), qv::sim::Mix(1, a, product, i + 1)});
     lots.push_back({static_cast<int16_t>(b), product, Side::kPortBuys,
                     qv::sim::LotPrice(buyer, product, Side::kPortBuys, kHolds),
-                    qv::sim::Mix(1, b, product, steady_ports ? 0 : i)});
+                    qv::sim::Mix(1, b, product, 0), qv::sim::Mix(1, b, product, i + 1)});
   }
   return lots;
 }
@@ -191,7 +191,8 @@ struct Tally {
 // Negotiates one lot; the price agreed, or -1 when the port broke off.
 int32_t Negotiate(Method m, const Lot& lot) {
   if (m == Method::kFirstPrice) return lot.first;
-  auto peer = std::make_unique<PortPeer>(lot.side, lot.first, lot.mood, m == Method::kTradeMemory);
+  auto peer = std::make_unique<PortPeer>(lot.side, lot.first, lot.temper, lot.mood,
+                                         m == Method::kTradeMemory);
   PortPeer* p = peer.get();
   qv::Async_OpenLine(0, std::move(peer), 8192);
   static const char* names[3] = {"Fuel Ore", "Organics", "Equipment"};
@@ -277,10 +278,6 @@ int main(int argc, char** argv) {
   Report("first price", RunTrades(Method::kFirstPrice, lots));
   Report("plain", RunTrades(Method::kPlain, lots));
   Report("trade memory", RunTrades(Method::kTradeMemory, lots));
-  std::printf("The same, each port keeping one mood per product:\n");
-  std::vector<Lot> steady = MakeLots(true);
-  Report("plain", RunTrades(Method::kPlain, steady));
-  Report("trade memory", RunTrades(Method::kTradeMemory, steady));
   std::fflush(stdout);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -22,13 +22,13 @@ int32_t LotPrice(const Port& port, int product, Side side, int32_t holds) {
   return static_cast<int32_t>(std::max<int64_t>(1, p));
 }
 
-Haggle::Haggle(Side side, int32_t first_price, uint64_t mood)
+Haggle::Haggle(Side side, int32_t first_price, uint64_t temper, uint64_t mood)
     : side_(side),
       dir_(side == Side::kPortBuys ? 1 : -1),
       first_(first_price),
       price_(first_price),
       mood_(mood) {
-  int margin_permille = 40 + static_cast<int>(mood % 61);  // 4.0 % .. 10.0 %
+  int margin_permille = 40 + static_cast<int>(temper % 61);  // 4.0 % .. 10.0 %
   span_ = static_cast<int32_t>(std::max<int64_t>(1, int64_t{first_} * margin_permille / 1000));
   best_ = first_ + dir_ * span_;
   rounds_ = 2 + static_cast<int>((mood / 61) % 3);

@@ -1,9 +1,11 @@
 #pragma once
 // Port economics: what a port asks or pays for a lot, and how it haggles.
 //
-// The haggling rule: for every negotiation the port has a best price it
-// would still take, a few percent better for the trader than its first
-// price, and a little patience. An offer within the best price is taken at
+// The haggling rule: the port has a best price it would still take, a few
+// percent better for the trader than its first price, and a little patience.
+// The margin is the port's own for each product (its temper), so a trader who
+// has learned it can use it again; the patience changes from one negotiation
+// to the next. An offer within the best price is taken at
 // once. A greedier offer draws a counter-offer that creeps towards half the
 // margin, then a final offer; after the final offer only an offer within the
 // best price is taken. An absurd offer, or one greedier than the trader's own
@@ -33,8 +35,9 @@ struct HaggleReply {
 
 class Haggle {
  public:
-  // mood: a number that decides this negotiation's margin and patience.
-  Haggle(Side side, int32_t first_price, uint64_t mood);
+  // temper: the port's own number for the product, deciding the margin;
+  // mood: this negotiation's, deciding the patience and the wording.
+  Haggle(Side side, int32_t first_price, uint64_t temper, uint64_t mood);
 
   int32_t first_price() const { return first_; }
   int32_t price() const { return price_; }  // what "Your offer [N]" shows

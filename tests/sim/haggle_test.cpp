@@ -10,7 +10,7 @@ using Kind = HaggleReply::Kind;
 
 TEST(Haggle, AnOfferWithinTheBestPriceIsTakenAtOnce) {
   for (Side side : {Side::kPortBuys, Side::kPortSells}) {
-    Haggle h(side, 1000, 7);
+    Haggle h(side, 1000, 7, 7);
     int32_t best = h.best();
     EXPECT_NE(best, 1000);
     HaggleReply r = h.Offer(best);
@@ -21,24 +21,36 @@ TEST(Haggle, AnOfferWithinTheBestPriceIsTakenAtOnce) {
 
 TEST(Haggle, FirstPriceIsAlwaysTaken) {
   for (uint64_t mood = 0; mood < 50; ++mood) {
-    EXPECT_EQ(Haggle(Side::kPortBuys, 433, mood).Offer(433).kind, Kind::kAccept);
-    EXPECT_EQ(Haggle(Side::kPortSells, 113, mood).Offer(113).kind, Kind::kAccept);
+    EXPECT_EQ(Haggle(Side::kPortBuys, 433, mood, mood).Offer(433).kind, Kind::kAccept);
+    EXPECT_EQ(Haggle(Side::kPortSells, 113, mood, mood).Offer(113).kind, Kind::kAccept);
   }
 }
 
 TEST(Haggle, BestPriceLiesFourToTenPercentBetterForTheTrader) {
   for (uint64_t mood = 0; mood < 200; ++mood) {
-    Haggle buys(Side::kPortBuys, 10000, mood);
+    Haggle buys(Side::kPortBuys, 10000, mood, mood);
     EXPECT_GE(buys.best(), 10400);
     EXPECT_LE(buys.best(), 11000);
-    Haggle sells(Side::kPortSells, 10000, mood);
+    Haggle sells(Side::kPortSells, 10000, mood, mood);
     EXPECT_LE(sells.best(), 9600);
     EXPECT_GE(sells.best(), 9000);
   }
 }
 
+// The margin is the port's own: whatever the negotiation's mood, the best
+// price for the same first price is the same, so it can be learned.
+TEST(Haggle, TheMarginIsThePortsOwnAcrossNegotiations) {
+  for (uint64_t temper : {1u, 17u, 60u}) {
+    Haggle first(Side::kPortSells, 10000, temper, 1);
+    for (uint64_t mood = 2; mood < 40; ++mood)
+      EXPECT_EQ(Haggle(Side::kPortSells, 10000, temper, mood).best(), first.best());
+  }
+  EXPECT_NE(Haggle(Side::kPortBuys, 10000, 1, 5).best(),
+            Haggle(Side::kPortBuys, 10000, 2, 5).best());
+}
+
 TEST(Haggle, CountersCreepTowardsHalfTheMarginThenAFinalOffer) {
-  Haggle h(Side::kPortBuys, 10000, 5);
+  Haggle h(Side::kPortBuys, 10000, 5, 5);
   int32_t greedy = h.best() + 500;
   int32_t last = h.first_price();
   int counters = 0;
@@ -61,7 +73,7 @@ TEST(Haggle, CountersCreepTowardsHalfTheMarginThenAFinalOffer) {
 }
 
 TEST(Haggle, AfterTheFinalOfferAnOfferWithinTheBestIsStillTaken) {
-  Haggle h(Side::kPortSells, 10000, 11);
+  Haggle h(Side::kPortSells, 10000, 11, 11);
   HaggleReply r;
   do {
     r = h.Offer(h.best() - 300);
@@ -83,7 +95,7 @@ TEST(Haggle, BreakOffPhrases) {
       {Side::kPortSells, {500}, "make me sick."},
   };
   for (const Case& c : cases) {
-    Haggle h(c.side, 1000, 3);
+    Haggle h(c.side, 1000, 3, 3);
     HaggleReply r;
     for (int32_t o : c.offers) r = h.Offer(o);
     EXPECT_EQ(r.kind, Kind::kReject);
@@ -95,7 +107,7 @@ TEST(Haggle, BreakOffPhrases) {
       "Get lost...",   "Now get lost.",    "business with you.", "drop back by.",
       "make me sick.", "Get out of here!", "value your life!"};
   for (uint64_t mood = 0; mood < 14; ++mood) {
-    Haggle h(Side::kPortBuys, 1000, mood);
+    Haggle h(Side::kPortBuys, 1000, mood, mood);
     ASSERT_EQ(h.Offer(1200).kind, Kind::kCounter);
     HaggleReply r = h.Offer(1300);
     ASSERT_EQ(r.kind, Kind::kReject);
@@ -112,11 +124,11 @@ TEST(Haggle, PhrasesNeverContainAnotherReplysWords) {
   for (uint64_t mood = 0; mood < 30; ++mood) {
     for (Side side : {Side::kPortBuys, Side::kPortSells}) {
       std::vector<std::string> phrases;
-      Haggle a(side, 1000, mood);
+      Haggle a(side, 1000, mood, mood);
       phrases.push_back(a.Offer(side == Side::kPortBuys ? 2000 : 400).phrase);
-      Haggle b(side, 1000, mood);
+      Haggle b(side, 1000, mood, mood);
       phrases.push_back(b.Offer(1000).phrase);
-      Haggle c(side, 1000, mood);
+      Haggle c(side, 1000, mood, mood);
       phrases.push_back(c.Offer(c.best()).phrase);
       for (const auto& p : phrases) {
         for (const auto& w : kReplyWords) EXPECT_EQ(p.find(w), std::string::npos) << p;
@@ -126,10 +138,10 @@ TEST(Haggle, PhrasesNeverContainAnotherReplysWords) {
 }
 
 TEST(Haggle, ProbeReportsTheOfferAgainstTheBestPrice) {
-  Haggle sells(Side::kPortSells, 1000, 20);
+  Haggle sells(Side::kPortSells, 1000, 20, 20);
   EXPECT_EQ(sells.ProbePercent(sells.best()), 10000);
   EXPECT_LT(sells.ProbePercent(1000), 10000);
-  Haggle buys(Side::kPortBuys, 1000, 20);
+  Haggle buys(Side::kPortBuys, 1000, 20, 20);
   EXPECT_EQ(buys.ProbePercent(buys.best()), 10000);
   EXPECT_EQ(buys.ProbePercent(buys.best() / 2), 5000);
   // What the psychic-probe reader makes of it: buying, best = offer * pct;
@@ -144,7 +156,7 @@ TEST(Haggle, ProbeReportsTheOfferAgainstTheBestPrice) {
 // in by shrinking steps; after a final offer, split the difference.
 int64_t PlainNegotiator(Side side, int32_t first, uint64_t mood, bool* done) {
   int sign = side == Side::kPortSells ? 1 : -1;  // Buy = 1, Sell = -1 as the trader sees it
-  Haggle h(side, first, mood);
+  Haggle h(side, first, mood, mood);
   int64_t amount = first - (int64_t{first} * sign) / 8;
   int64_t inc = std::max<int64_t>(1, amount * 15 / 1000) * sign;
   amount -= inc;
@@ -173,9 +185,9 @@ TEST(Haggle, AGoodNegotiatorBeatsTheFirstPriceAndAPoorOneCannot) {
   const int32_t first = 4000;
   for (uint64_t mood = 0; mood < 300; ++mood) {
     // Poor: takes the first price (gains nothing) or sticks to a greedy ask.
-    Haggle taker(Side::kPortBuys, first, mood);
+    Haggle taker(Side::kPortBuys, first, mood, mood);
     EXPECT_EQ(taker.Offer(first).price, first);
-    Haggle greedy(Side::kPortBuys, first, mood);
+    Haggle greedy(Side::kPortBuys, first, mood, mood);
     HaggleReply r;
     do {
       r = greedy.Offer(first * 115 / 100);
@@ -191,10 +203,10 @@ TEST(Haggle, AGoodNegotiatorBeatsTheFirstPriceAndAPoorOneCannot) {
       EXPECT_GT(got, first);
     }
     // Good: learns the best price with the probe and asks exactly that.
-    Haggle probe(Side::kPortBuys, first, mood);
+    Haggle probe(Side::kPortBuys, first, mood, mood);
     int32_t pct = probe.ProbePercent(first);
     int32_t learned = static_cast<int32_t>(int64_t{first} * 10000 / pct);
-    Haggle again(Side::kPortBuys, first, mood);
+    Haggle again(Side::kPortBuys, first, mood, mood);
     r = again.Offer(learned);
     ASSERT_EQ(r.kind, Kind::kAccept);
     memory_gain += r.price - first;

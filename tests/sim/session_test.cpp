@@ -313,7 +313,8 @@ TEST(SessionPort, SellingWithHagglingChangesCreditsCargoAndStock) {
   SetPort(g, s, 2, "Greyhawk", {2000, 2000, 2000});  // BSB: buys Fuel Ore and Equipment
   Port& port = g.state().universe.at(s).port;
   int32_t first = LotPrice(port, kFuelOre, Side::kPortBuys, 20);
-  Haggle preview(Side::kPortBuys, first, Mix(g.universe().seed, s, kFuelOre, 0));
+  Haggle preview(Side::kPortBuys, first, Mix(g.universe().seed, s, kFuelOre, 0),
+                 Mix(g.universe().seed, s, kFuelOre, 1));
   std::string keys = "PT\r" + std::to_string(preview.best()) + "\r0\r";
   std::string out = Play(g, keys);
   EXPECT_NE(out.find("We are buying up to 2000.  You have 20 in your holds.\r\n"
@@ -364,7 +365,8 @@ TEST(SessionPort, PsychicProbeEstimatesEachOffer) {
   int s = SectorAtHops(g, false);
   SetPort(g, s, 8, "Greyhawk", {2000, 2000, 2000});
   int32_t first = LotPrice(g.here().port, kFuelOre, Side::kPortBuys, 20);
-  Haggle preview(Side::kPortBuys, first, Mix(g.universe().seed, s, kFuelOre, 0));
+  Haggle preview(Side::kPortBuys, first, Mix(g.universe().seed, s, kFuelOre, 0),
+                 Mix(g.universe().seed, s, kFuelOre, 1));
   std::string out = Play(g, "PT\r\r");
   int32_t pct = preview.ProbePercent(first);
   char expect[96];
