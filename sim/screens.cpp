@@ -405,8 +405,8 @@ std::string CimWarpLine(int sector, const std::vector<int16_t>& warps, int width
   std::snprintf(buf, sizeof buf, "%*d", width, sector);
   std::string out = buf;
   for (int w : warps) {
-    std::snprintf(buf, sizeof buf, "%*d", width + 1, w);
-    out += buf;
+    int n = std::snprintf(buf, sizeof buf, "%*d", width + 1, w);
+    if (n > 0) out.append(buf, std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1));
   }
   return out + "\r\n";
 }

@@ -4,6 +4,7 @@
 // single-port estimate of the lower-case sell/steal cycle.
 #include <cstdint>
 
+#include "session/game_state.h"
 #include "session/primitives.h"
 
 namespace qv {
@@ -18,7 +19,6 @@ inline int32_t Amount = 0;  // the counter-offer to send next; afterwards the la
 inline int32_t Increment = 0;
 inline int32_t Ratio = 0;      // per-hold change of the first price since the remembered trade
 inline int16_t Count = 0;      // number of the current bid
-inline int16_t Index = 0;      // trade-memory record in use
 inline int32_t BoughtFor = 0;  // price of the cargo in the holds; 0 = none on record
 inline int16_t ProfitColor = 0;
 inline int16_t SuccessOn = 0;   // a purchase completed

@@ -142,7 +142,9 @@ void GetBbsData(int16_t FileNumIn, const char* ArgList) {
     }
   }
   Baud = EnterBaudOn ? BaudRates[FileNum - 1] : 0;
-  std::snprintf(PathName, sizeof PathName, "./%s", FileNames[FileNum - 1]);
+  int length = std::snprintf(PathName, sizeof PathName, "./%s", FileNames[FileNum - 1]);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof PathName)
+    SayAndEnd("1;31m", "\nThe data file's name is too long.");
   if (!LoadData()) {
     ZeroData();
     if (!SaveData()) SayAndEnd("1;31m", "\nUnable to open file for output.  Try another filename.");

@@ -3,6 +3,7 @@
 // the deployed-fighter scan and the map.
 #include <cstdint>
 
+#include "session/game_state.h"
 #include "session/screen_output.h"
 
 namespace qv {
@@ -20,7 +21,6 @@ inline int16_t SearchLevel2 = 0;               // depth of the inner fighter-pat
 inline int16_t Row = 0;                        // hops found by the inner fighter-path search
 inline int16_t FinalSector = 0;                // destination of a fighter-path search
 inline int16_t IsolatedCount = 0;              // sectors marked isolated
-inline int16_t Index = 0;                      // working values of the isolated listing
 inline int16_t Warp = 0;
 inline char SubCommand = 0;  // kind of specialised trading pair
 

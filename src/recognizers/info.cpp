@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "database/sectors.h"
 #include "platform/console.h"
 #include "recognizers/program_exit.h"
 #include "recognizers/prompts.h"
@@ -73,7 +74,10 @@ void InfoFcn() {
   WaitFor("Trader Name    : ");
   if (WaitFor("Rank and Exp   :")) GetNumber(&Experience);
   if (WaitFor("Alignment=")) GetNumber(&Alignment);
-  if (WaitFor("Current Sector :")) GetNumber(&CurrSector);
+  // A sector this database does not have leaves CurrSector as it was: every
+  // user indexes the sector arrays with it.
+  int16_t sector;
+  if (WaitFor("Current Sector :") && GetNumber(&sector) && IsSector(sector)) CurrSector = sector;
   // The holds line is read to its end at once, so a blank before its
   // carriage return cannot carry the reading into the next line.
   char holds[MaxInputLine];

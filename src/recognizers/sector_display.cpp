@@ -1,5 +1,6 @@
 #include "recognizers/sector_display.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -197,7 +198,9 @@ void ReadWarpList(int16_t n) {
     if (ModemData == ')' && !ListGoesOnAfterParenthesis()) break;
   } while (ModemData != '\r');
   if (TWVersion == 103 && UnexploredCount > 0) {
-    PrintAtColumn(x + 7, "0;31m", "(" + std::to_string(UnexploredCount) + " unexplored)");
+    char note[32];
+    std::snprintf(note, sizeof note, "(%d unexplored)", UnexploredCount);
+    PrintAtColumn(x + 7, "0;31m", note);
   }
 }
 

@@ -63,6 +63,9 @@ inline int16_t AdvancedOn = 0;
 inline const char* ArgListAdr = "quorvane";  // the program's own path (argv[0])
 inline char ConfigNotes[20][81] = {};
 inline int32_t Time = 0;  // seconds, set at start-up
+// Working index shared by the isolated-sector listing and the trade memory
+// (each sets it before use).
+inline int16_t Index = 0;
 
 void ResetSharedFlags();
 

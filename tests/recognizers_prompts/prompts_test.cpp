@@ -66,6 +66,18 @@ class PromptsTest : public SessionTest {
   }
 };
 
+// A sector this database does not have (a larger universe's) is not taken
+// as the current sector: every later use indexes the sector arrays with it.
+TEST_F(PromptsTest, InfoDisplayIgnoresASectorOutsideTheDatabase) {
+  CurrSector = 17;
+  std::string head = kInfoHead;
+  head.replace(head.find("234"), 3, "15450");
+  line->Give(head + "Total Holds    : 50 - Empty=50\r\n" + kPrompt);
+  InfoFcn();
+  EXPECT_EQ(CurrSector, 17);
+  EXPECT_EQ(CurrHolds, 50);
+}
+
 TEST_F(PromptsTest, InfoDisplayFillsTheShipState) {
   struct Case {
     const char* what;

@@ -1,32 +1,13 @@
 #include "support/fixture.h"
 
-#include "database/config.h"
-#include "database/datafile.h"
 #include "database/sectors.h"
-#include "navigation/search_state.h"
-#include "recognizers/sector_display.h"
 #include "serial/async.h"
-#include "session/game_state.h"
-#include "session/primitives.h"
-#include "session/scrollback.h"
-#include "session/triggers.h"
-#include "settings/run_options.h"
+#include "session/program_state.h"
 
 namespace qvtest {
 
 void ResetAllState() {
-  qv::ResetConfigState();
-  qv::ResetDataFileState();
-  qv::Async_Init();
-  qv::ResetDatabaseState();
-  qv::ResetGameState();
-  qv::ResetSharedFlags();
-  qv::ResetPrimitivesState();
-  qv::ResetScrollbackState();
-  qv::ResetRunOptions();
-  qv::ResetSearchState();
-  qv::ResetTriggerState();
-  qv::ResetSectorDisplayState();
+  qv::ResetProgramState();
 }
 
 void SessionTest::SetUp() {

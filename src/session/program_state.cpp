@@ -1,0 +1,38 @@
+#include "session/program_state.h"
+
+#include "automation/haggle.h"
+#include "automation/trade.h"
+#include "database/config.h"
+#include "database/datafile.h"
+#include "database/sectors.h"
+#include "navigation/search_state.h"
+#include "platform/termination.h"
+#include "recognizers/sector_display.h"
+#include "serial/async.h"
+#include "session/game_state.h"
+#include "session/primitives.h"
+#include "session/scrollback.h"
+#include "session/triggers.h"
+#include "settings/run_options.h"
+
+namespace qv {
+
+void ResetProgramState() {
+  ResetConfigState();
+  ResetDataFileState();
+  Async_Init();
+  ResetDatabaseState();
+  ResetGameState();
+  ResetSharedFlags();
+  ResetPrimitivesState();
+  ResetScrollbackState();
+  ResetRunOptions();
+  ResetSearchState();
+  ResetTriggerState();
+  ResetSectorDisplayState();
+  ResetHaggleState();
+  ResetTradeState();
+  ResetTermination();
+}
+
+}  // namespace qv
