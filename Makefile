@@ -23,8 +23,13 @@ demo: all
 bench: all
 	@for b in $(BUILD)/bench/qv_bench_*; do echo "== $$b"; $$b; done
 
+fuzz:
+	cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQV_FUZZ=ON -DQV_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz -j $(JOBS)
+	@ls build-fuzz/fuzz/fuzz_*
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
