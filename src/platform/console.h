@@ -11,6 +11,8 @@
 
 namespace qv {
 
+class ScreenModel;
+
 inline constexpr int kScreenCols = 80;
 inline constexpr int kScreenRows = 25;
 
@@ -61,6 +63,18 @@ class Console {
   // the cursor; Resume takes it back and draws the whole screen again.
   virtual void Suspend() {}
   virtual void Resume() {}
+
+  // False only when KeyPressed() would surely say no, so that the receive path
+  // may skip the call. Stays true unless the console keeps it.
+  bool MayHaveKeys() const { return may_have_keys_; }
+  // The model Write() feeds byte by byte with nothing else done, or nullptr.
+  ScreenModel* DirectModel() const { return direct_model_; }
+
+ protected:
+  // A console that keeps this must keep it for every key KeyPressed() can
+  // report; one whose subclass reports keys of its own leaves it true.
+  bool may_have_keys_ = true;
+  ScreenModel* direct_model_ = nullptr;
 };
 
 namespace detail {
@@ -71,6 +85,11 @@ Console& DefaultConsole();
 // The console in use. Until SetConsole installs one, a headless console.
 inline Console& Con() {
   return detail::current_console ? *detail::current_console : detail::DefaultConsole();
+}
+// Con().KeyPressed(), skipped when the console knows no key can be waiting.
+inline bool KeyWaiting() {
+  Console& c = Con();
+  return c.MayHaveKeys() && c.KeyPressed();
 }
 // Installs console (not owned); nullptr goes back to the default headless one.
 void SetConsole(Console* console);

@@ -29,11 +29,13 @@ HeadlessConsole::~HeadlessConsole() {
 
 void HeadlessConsole::PushKeys(std::string_view keys) {
   for (char c : keys) keys_.push_back(static_cast<unsigned char>(c));
+  KeysChanged();
 }
 
 void HeadlessConsole::PushExtended(int scan) {
   keys_.push_back(key::kExtended);
   keys_.push_back(scan);
+  KeysChanged();
 }
 
 void HeadlessConsole::EchoTo(std::FILE* out) {
@@ -109,6 +111,7 @@ int HeadlessConsole::ReadKey() {
   if (keys_.empty()) return key::kEsc;
   int k = keys_.front();
   keys_.pop_front();
+  KeysChanged();
   return k;
 }
 

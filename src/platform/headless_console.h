@@ -2,7 +2,8 @@
 // The console without a terminal: the screen model plus a queue of keys, for
 // tests and for runs whose standard input is not a terminal. Keys may also be
 // read from a descriptor (standard input); what leaves the screen may be
-// echoed as plain text.
+// echoed as plain text. A subclass that makes up keys in KeyPressed() sets
+// may_have_keys_ true; one that overrides Write() clears direct_model_.
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -14,7 +15,10 @@ namespace qv {
 
 class HeadlessConsole : public Console {
  public:
-  HeadlessConsole() = default;
+  HeadlessConsole() {
+    direct_model_ = &model_;
+    may_have_keys_ = false;
+  }
   ~HeadlessConsole() override;
   HeadlessConsole(const HeadlessConsole&) = delete;
   HeadlessConsole& operator=(const HeadlessConsole&) = delete;
@@ -27,7 +31,10 @@ class HeadlessConsole : public Console {
   // Reads keys from fd (not owned) after the queue is empty. A line feed is
   // Enter (13), as is a carriage return; the line feed of a CR LF pair is
   // dropped. At end of input the descriptor is forgotten.
-  void ReadKeysFrom(int fd) { input_fd_ = fd; }
+  void ReadKeysFrom(int fd) {
+    input_fd_ = fd;
+    KeysChanged();
+  }
 
   // Writes every row that leaves the screen (scrolled off the top, or cleared
   // by a whole-screen clear) to out as a line of UTF-8 text without trailing
@@ -51,6 +58,7 @@ class HeadlessConsole : public Console {
   std::string TakeHostReplies() override { return model_.TakeHostReplies(); }
   bool KeyPressed() override {
     if (keys_.empty() && input_fd_ >= 0) ReadInput(false);
+    KeysChanged();
     return !keys_.empty();
   }
   int ReadKey() override;
@@ -59,6 +67,7 @@ class HeadlessConsole : public Console {
  private:
   // Moves what fd has into the queue; blocking waits for at least one byte.
   void ReadInput(bool blocking);
+  void KeysChanged() { may_have_keys_ = !keys_.empty() || input_fd_ >= 0; }
   void EchoRow(const std::array<Cell, ScreenFrame::kCols>& row);
 
   ScreenModel model_;

@@ -54,7 +54,7 @@ class TerminalConsole : public Console {
 
  private:
   void WriteScreenText();
-  TerminalConsole() = default;
+  TerminalConsole() { direct_model_ = &model_; }
   bool Start(const TerminalOptions& options);
   void SetUpColours();
   // Moves keys from ncurses into the queue: at least one when blocking,

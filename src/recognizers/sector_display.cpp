@@ -158,13 +158,13 @@ void PrintAnnotations(int16_t n) {
 // closed line.
 bool ReceiveOne() {
   for (;;) {
-    if (Con().KeyPressed()) {
+    if (KeyWaiting()) {
       int scan;
       if (ReadKeyFull(&scan) == key::kEsc) return false;
     }
     if (AsyncReceive(&ModemData)) return true;
     if (LineClosed()) return false;
-    if (!Con().KeyPressed() && Async[Port].Buffer_Used == 0) {
+    if (!KeyWaiting() && Async[Port].Buffer_Used == 0) {
       Con().Flush();
       WaitForInput(-1);
     }

@@ -1,6 +1,7 @@
 #include "session/main_loop.h"
 
 #include "platform/console.h"
+#include "platform/screen_model.h"
 #include "platform/wait.h"
 #include "serial/async.h"
 #include "session/command_line.h"
@@ -47,10 +48,35 @@ void ExtendedKey(int scan) {
   }
 }
 
+// Main-loop turns for plain characters while no key can be waiting, the
+// console feeds its model directly and no file is open: each character is
+// taken, shown, stored and scanned as the two steps would. Returns at anything
+// else (ESC, a damaged entry, an empty ring), which the steps handle.
+void PlainTurns() {
+  for (;;) {
+    Console& con = Con();
+    ScreenModel* model = con.DirectModel();
+    if (!model || con.MayHaveKeys() || CaptureFile || AssistFile || ViewFile) return;
+    if (Port < 0 || Port >= kAsyncPorts) return;
+    BufferDef& b = Async[Port];
+    if (b.Buffer_Head == b.Buffer_Tail) return;
+    const uint16_t entry = b.ring[b.Buffer_Tail];
+    const char c = static_cast<char>(entry & 0xFF);
+    if (((entry >> 8) & kDamagedStatusBits) != 0 || c == key::kEsc) return;
+    if (b.Buffer_Used > b.MaxBufferUsed) b.MaxBufferUsed = b.Buffer_Used;
+    --b.Buffer_Used;
+    b.Buffer_Tail = b.Buffer_Tail + 1 == b.Buffer_Size ? 0 : b.Buffer_Tail + 1;
+    ModemData = c;
+    model->Feed(static_cast<uint8_t>(c));
+    ScrollStore(c);
+    ScanCharacter();
+  }
+}
+
 }  // namespace
 
 void KeyboardStep() {
-  if (!Con().KeyPressed()) return;
+  if (!KeyWaiting()) return;
   AnsiPrint("1;37m");
   AnsiPrint("0m");
   int k = Con().ReadKey();
@@ -75,7 +101,7 @@ void ReceiveStep() {
 }
 
 bool InputWaiting() {
-  if (Con().KeyPressed()) return true;
+  if (KeyWaiting()) return true;
   if (Port < 0 || Port >= kAsyncPorts) return false;
   if (Async[Port].Buffer_Used == 0) Async_Pump(Port);
   return Async[Port].Buffer_Used > 0;
@@ -85,6 +111,7 @@ bool RunUntilIdle() {
   for (;;) {
     KeyboardStep();
     ReceiveStep();
+    PlainTurns();
     if (Async_RingHasEntries(Port)) continue;
     if (!InputWaiting()) return LineClosed();
   }

@@ -8,6 +8,7 @@
 #include "database/sectors.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/screen_model.h"
 #include "platform/termination.h"
 #include "platform/wait.h"
 #include "serial/async.h"
@@ -21,7 +22,11 @@ namespace {
 constexpr char kEsc = 27;
 
 void Show(char c) {
-  Con().Write(std::string_view(&c, 1));
+  Console& con = Con();
+  if (ScreenModel* model = con.DirectModel())
+    model->Feed(static_cast<uint8_t>(c));
+  else
+    con.Write(std::string_view(&c, 1));
 }
 
 // Answers what the screen model owes the host (the cursor-position report).
@@ -71,7 +76,7 @@ void ConsumeEscapeSequence() {
 // The reader loop's keyboard look: true when the reader must give up (ESC).
 // In WaitFor, Enter sends a carriage return.
 bool KeyboardAbort(bool enter_sends_return) {
-  if (!Con().KeyPressed()) return false;
+  if (!KeyWaiting()) return false;
   int scan = 0;
   int k = ReadKeyFull(&scan);
   if (k == kEsc) return true;
@@ -91,7 +96,7 @@ int ReaderTurn(bool enter_sends_return = false) {
   if (KeyboardAbort(enter_sends_return)) return -1;
   if (AsyncReceive(&ModemData)) return 1;
   if (LineClosed()) return -1;
-  if (!Con().KeyPressed() && Async[Port].Buffer_Used == 0) Idle();
+  if (!KeyWaiting() && Async[Port].Buffer_Used == 0) Idle();
   return 0;
 }
 

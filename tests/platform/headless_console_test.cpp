@@ -12,13 +12,17 @@ namespace {
 TEST(HeadlessConsole, QueuedKeysThenEscForever) {
   HeadlessConsole con;
   EXPECT_FALSE(con.KeyPressed());
+  EXPECT_FALSE(con.MayHaveKeys());
   con.PushKeys("a/");
+  EXPECT_TRUE(con.MayHaveKeys());
   con.PushExtended(key::kF1);
   ASSERT_TRUE(con.KeyPressed());
   EXPECT_EQ(con.ReadKey(), 'a');
   EXPECT_EQ(con.ReadKey(), '/');
   EXPECT_EQ(con.ReadKey(), key::kExtended);
+  EXPECT_TRUE(con.MayHaveKeys()) << "one key left";
   EXPECT_EQ(con.ReadKey(), key::kF1);
+  EXPECT_FALSE(con.MayHaveKeys());
   EXPECT_FALSE(con.KeyPressed());
   EXPECT_EQ(con.ReadKey(), key::kEsc);
   EXPECT_EQ(con.ReadKey(), key::kEsc);
@@ -27,6 +31,7 @@ TEST(HeadlessConsole, QueuedKeysThenEscForever) {
 
 TEST(HeadlessConsole, ConsoleOperationsGoThroughTheModel) {
   HeadlessConsole con;
+  EXPECT_EQ(con.DirectModel(), &con.model());
   con.Write("\x1b[1;33mhello world");
   EXPECT_EQ(con.WhereX(), 12);
   EXPECT_EQ(con.WhereY(), 1);
@@ -58,6 +63,7 @@ TEST(HeadlessConsole, KeysFromADescriptor) {
   con.ReadKeysFrom(fds[0]);
   EXPECT_EQ(con.InputFd(), fds[0]);
   EXPECT_FALSE(con.KeyPressed()) << "nothing written yet";
+  EXPECT_TRUE(con.MayHaveKeys()) << "the descriptor is asked on every look";
   std::string keys = std::string("ab\ncd\r\ne\r\rf") + '\0' + '\x48';
   ASSERT_EQ(write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   con.PushKeys("q");  // the queue comes first
@@ -69,6 +75,7 @@ TEST(HeadlessConsole, KeysFromADescriptor) {
   close(fds[1]);
   EXPECT_FALSE(con.KeyPressed());
   EXPECT_EQ(con.InputFd(), -1) << "a closed input is never polled again";
+  EXPECT_FALSE(con.MayHaveKeys());
   EXPECT_EQ(con.ReadKey(), key::kEsc);
   close(fds[0]);
 }

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "database/sectors.h"
+#include "platform/headless_console.h"
+#include "platform/screen_model.h"
 #include "session/game_state.h"
 #include "session/primitives.h"
 #include "session/scrollback.h"
@@ -266,6 +269,86 @@ TEST_F(MainLoopTest, HostileTextLeavesTheLoopResponsive) {
   EXPECT_EQ(CurrSector, 5);
   EXPECT_EQ(Sectora[5].WarpTo[0], 6);
   EXPECT_EQ(Sectora[5].WarpTo[1], 0);
+}
+
+// What a run of the loop leaves behind, for comparing two consoles.
+struct Outcome {
+  std::vector<uint8_t> scroll;
+  uint16_t scroll_index;
+  std::vector<int16_t> scan_index;
+  int16_t sector;
+  std::vector<int16_t> warps;
+  std::string product, sent;
+};
+
+Outcome Observe(const std::string& sent) {
+  Outcome o{ScrollBuffer, ScrollIndex, {ScanIndex, ScanIndex + kNumTriggers}, CurrSector, {},
+            CurrProduct,  sent};
+  for (int16_t s = 1; s <= 20; ++s)
+    o.warps.insert(o.warps.end(), Sectora[s].WarpTo, Sectora[s].WarpTo + 6);
+  return o;
+}
+
+// A headless console lets the loop skip its keyboard look while no key can be
+// waiting; the characters must be shown, stored and scanned just the same.
+TEST_F(MainLoopTest, HeadlessConsoleTakesTheSameTurns) {
+  std::string junk;
+  for (int i = 0; i < 3000; ++i) junk += static_cast<char>(i * 7 % 256);
+  const struct Case {
+    const char* name;
+    std::string text;
+    const char* keys;   // typed before the text is received
+    const char* shown;  // on the headless console's screen afterwards
+    int16_t sector;
+  } cases[] = {
+      {"displays",
+       "Sector  : 9 in space.\r\nPorts   : X, Class 1 (BBS)\r\nFerrengi take all\r\n"
+       "Warps to Sector(s) :  10 - (12)\r\nCommand [TL=00:00:00]:[9] (?=Help)? : ",
+       "", "Warps to Sector(s) :  10 - (12)", 9},
+      {"colour and backspace",
+       "\x1b[1;33mSector  \x1b[0m: 5\b\b5 in space.\r\nProbe Destroyed!\r\n", "",
+       "Probe Destroyed!", 5},
+      {"keys first",
+       "Ferrengi take all your cargo!\r\nPlanet #7DESTROYED the Starport in sector 4.\r\n", "ab",
+       "Starport in sector 4.", 0},
+      {"hostile", junk + "\r\nSector  : 3 in space.\r\nWarps to Sector(s) :  4\r\n", "k",
+       "Sector  : 3 in space.", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome runs[2];
+    for (int headless = 0; headless < 2; ++headless) {
+      ResetAllState();
+      MakeDatabase(1000);
+      ASSERT_TRUE(AllocateScrollBuffer());
+      std::strcpy(CurrProduct, "Organics");
+      std::memcpy(Sectors[4].PortType, "SBS", 4);
+      line = InstallScriptedLine();
+      HeadlessConsole screen;
+      console.ClearOutput();
+      if (headless) {
+        SetConsole(&screen);
+        screen.PushKeys(c.keys);
+      } else {
+        console.PushKeys(c.keys);
+      }
+      line->Give(c.text);
+      EXPECT_TRUE(RunUntilIdle());
+      runs[headless] = Observe(line->sent());
+      if (headless) {
+        EXPECT_NE(screen.model().ScreenText().find(c.shown), std::string::npos);
+      }
+      SetConsole(&console);
+    }
+    EXPECT_EQ(runs[1].scroll, runs[0].scroll);
+    EXPECT_EQ(runs[1].scroll_index, runs[0].scroll_index);
+    EXPECT_EQ(runs[1].scan_index, runs[0].scan_index);
+    EXPECT_EQ(runs[1].sector, runs[0].sector);
+    EXPECT_EQ(runs[1].warps, runs[0].warps);
+    EXPECT_EQ(runs[1].product, runs[0].product);
+    EXPECT_EQ(runs[1].sent, runs[0].sent);
+    EXPECT_EQ(runs[1].sector, c.sector);
+  }
 }
 
 }  // namespace
