@@ -1,5 +1,6 @@
 #include "line/exec_line.h"
 
+#include <dirent.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -32,6 +35,50 @@ std::vector<std::string> ChildEnvironment() {
   return env;
 }
 
+// True while a process of the group is still running (zombies, which their
+// new parent has yet to reap, do not count).
+bool GroupRunning(pid_t group) {
+  if (kill(-group, 0) != 0) return false;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return true;
+  bool running = false;
+  while (dirent* e = readdir(proc)) {
+    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+    char path[300];
+    std::snprintf(path, sizeof path, "/proc/%s/stat", e->d_name);
+    std::FILE* f = std::fopen(path, "r");
+    if (f == nullptr) continue;
+    // pid (comm) state ppid pgrp; comm may hold blanks and parentheses.
+    char line[512];
+    char state = 0;
+    int pgrp = 0;
+    if (std::fgets(line, sizeof line, f)) {
+      const char* close = std::strrchr(line, ')');
+      running = close && std::sscanf(close + 1, " %c %*d %d", &state, &pgrp) == 2 &&
+                pgrp == group && state != 'Z' && state != 'X';
+    }
+    std::fclose(f);
+    if (running) break;
+  }
+  closedir(proc);
+  return running;
+}
+
+// The shell's own children (the game it started) outlive it on a hang-up
+// while they save their work: wait, within the grace time, until the whole
+// process group has gone, then end what is left of it.
+void WaitForGroup(pid_t group) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangUpGraceMs);
+  while (GroupRunning(group)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(-group, SIGKILL);
+      return;
+    }
+    usleep(5000);
+  }
+}
+
 }  // namespace
 
 bool ExecLine::Reap(int timeout_ms) {
@@ -54,19 +101,25 @@ bool ExecLine::Reap(int timeout_ms) {
 }
 
 void ExecLine::Stop() {
-  if (child_ < 0 || Reap(0)) return;
-  kill(-child_, SIGHUP);  // the child leads its own session and process group
-  kill(child_, SIGHUP);
-  if (Reap(kHangUpGraceMs)) return;
-  kill(-child_, SIGKILL);
-  kill(child_, SIGKILL);
-  while (child_ >= 0 && !Reap(kHangUpGraceMs)) {
+  const pid_t group = child_;  // the child leads its own session and process group
+  if (child_ >= 0 && !Reap(0)) {
+    kill(-child_, SIGHUP);
+    kill(child_, SIGHUP);
+    if (!Reap(kHangUpGraceMs)) {
+      kill(-child_, SIGKILL);
+      kill(child_, SIGKILL);
+      while (child_ >= 0 && !Reap(kHangUpGraceMs)) {
+      }
+    }
   }
+  if (group > 0) WaitForGroup(group);
 }
 
 void ExecLine::OnEnded() {
   // The child closed its terminal: it has ended or is about to.
+  const pid_t group = child_;
   if (!Reap(kHangUpGraceMs)) Stop();
+  if (group > 0) WaitForGroup(group);
 }
 
 void ExecLine::Release() {

@@ -95,3 +95,19 @@ TEST(ExecLineTest, UnknownCommandEndsTheStream) {
 }
 
 }  // namespace
+
+// The shell's own child (a game saving its state on the hang-up) has finished
+// when Release returns, so nothing it writes races with what comes next.
+TEST(ExecLineTest, ReleaseWaitsForWhatTheShellStarted) {
+  char dir[] = "/tmp/qv-exec-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string saved = std::string(dir) + "/saved";
+  auto line = Open("sh -c 'trap \"echo saved >" + saved +
+                   "; exit 0\" HUP; echo ready; while :; do sleep 0.05; done'");
+  ASSERT_TRUE(line);
+  ASSERT_EQ(ReadLineUntil(*line, "ready").text.find("ready") != std::string::npos, true);
+  line->Release();
+  EXPECT_EQ(access(saved.c_str(), F_OK), 0) << "the child's hang-up work was cut short";
+  unlink(saved.c_str());
+  rmdir(dir);
+}
