@@ -1,5 +1,7 @@
 #include "serial/async.h"
 
+#include <algorithm>
+
 #include "platform/wait.h"
 
 namespace qv {
@@ -22,12 +24,16 @@ uint16_t Prev(const BufferDef& b, uint16_t i) {
 // Async_Store for n good characters known to fit: the ring cannot overflow.
 void StoreGood(BufferDef& b, const uint8_t* bytes, size_t n) {
   uint16_t* ring = b.ring.data();
-  uint16_t head = b.Buffer_Head;
-  for (size_t i = 0; i < n; ++i) {
-    ring[head] = static_cast<uint16_t>(0x0100 | bytes[i]);
-    if (++head == b.Buffer_Size) head = 0;
+  size_t head = b.Buffer_Head;
+  for (size_t left = n; left > 0;) {
+    // Up to the ring's end at a time, so that the loop vectorises.
+    const size_t run = std::min(left, size_t{b.Buffer_Size} - head);
+    for (size_t i = 0; i < run; ++i) ring[head + i] = static_cast<uint16_t>(0x0100 | bytes[i]);
+    bytes += run;
+    left -= run;
+    head = head + run == b.Buffer_Size ? 0 : head + run;
   }
-  b.Buffer_Head = head;
+  b.Buffer_Head = static_cast<uint16_t>(head);
   b.Buffer_Used = static_cast<uint16_t>(b.Buffer_Used + n);
 }
 

@@ -55,21 +55,27 @@ void ExtendedKey(int scan) {
 void PlainTurns() {
   for (;;) {
     Console& con = Con();
-    ScreenModel* model = con.DirectModel();
-    if (!model || con.MayHaveKeys() || CaptureFile || AssistFile || ViewFile) return;
+    ScreenModel* const model = con.DirectModel();
+    if (!model || CaptureFile || AssistFile || ViewFile) return;
     if (Port < 0 || Port >= kAsyncPorts) return;
     BufferDef& b = Async[Port];
-    if (b.Buffer_Head == b.Buffer_Tail) return;
-    const uint16_t entry = b.ring[b.Buffer_Tail];
-    const char c = static_cast<char>(entry & 0xFF);
-    if (((entry >> 8) & kDamagedStatusBits) != 0 || c == key::kEsc) return;
-    if (b.Buffer_Used > b.MaxBufferUsed) b.MaxBufferUsed = b.Buffer_Used;
-    --b.Buffer_Used;
-    b.Buffer_Tail = b.Buffer_Tail + 1 == b.Buffer_Size ? 0 : b.Buffer_Tail + 1;
-    ModemData = c;
-    model->Feed(static_cast<uint8_t>(c));
-    ScrollStore(c);
-    ScanCharacter();
+    // Only a trigger's action may change what was looked at above.
+    for (;;) {
+      if (con.MayHaveKeys() || b.Buffer_Head == b.Buffer_Tail) return;
+      const uint16_t entry = b.ring[b.Buffer_Tail];
+      const char c = static_cast<char>(entry & 0xFF);
+      if (((entry >> 8) & kDamagedStatusBits) != 0 || c == key::kEsc) return;
+      if (b.Buffer_Used > b.MaxBufferUsed) b.MaxBufferUsed = b.Buffer_Used;
+      --b.Buffer_Used;
+      b.Buffer_Tail = b.Buffer_Tail + 1 == b.Buffer_Size ? 0 : b.Buffer_Tail + 1;
+      ModemData = c;
+      model->Feed(static_cast<uint8_t>(c));
+      ScrollStore(c);
+      if (!ScanWithoutAction()) {
+        ScanTriggers();
+        break;
+      }
+    }
   }
 }
 

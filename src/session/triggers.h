@@ -3,6 +3,7 @@
 // action at once (a recogniser that reads on, or a small action).
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "session/primitives.h"
 
@@ -52,24 +53,72 @@ inline int16_t ScanIndex[kNumTriggers] = {};
 inline int16_t Scan = 0;
 
 namespace detail {
-// Triggers whose text begins with each character.
-inline constexpr std::array<uint64_t, 256> kStarters = [] {
-  std::array<uint64_t, 256> starters{};
+inline constexpr uint64_t Bit(int i) {
+  return uint64_t{1} << i;
+}
+// Triggers whose text has the character at position p.
+inline constexpr std::array<uint64_t, 256> LetterAt(int p) {
+  std::array<uint64_t, 256> mask{};
+  for (int i = 0; i < kNumTriggers; ++i) {
+    int n = 0;
+    while (ScanString[i][n] != '\0') ++n;
+    if (p < n) mask[static_cast<unsigned char>(ScanString[i][p])] |= Bit(i);
+  }
+  return mask;
+}
+inline constexpr std::array<uint64_t, 256> kStarters = LetterAt(0);
+inline constexpr std::array<uint64_t, 256> kSeconds = LetterAt(1);
+// Triggers one letter long: they complete on the letter that starts them.
+inline constexpr uint64_t kOneLetter = [] {
+  uint64_t mask = 0;
   for (int i = 0; i < kNumTriggers; ++i)
-    starters[static_cast<unsigned char>(ScanString[i][0])] |= uint64_t{1} << i;
-  return starters;
+    if (ScanString[i][0] != '\0' && ScanString[i][1] == '\0') mask |= Bit(i);
+  return mask;
 }();
+static_assert(kNumTriggers >= 32 && kNumTriggers <= 64);
+
 // Triggers with a position above 0. Every other trigger stays at 0 unless the
-// character is its first one, so only these and the starters need a look.
+// character is its first one.
 inline uint64_t part_way = 0;
+// The part-way triggers at position 1 (none of them complete there). While
+// these are all of them, a character that is no second letter of theirs
+// resets them and starts its own: that needs no scan.
+inline uint64_t at_first = 0;
+
+// ScanIndex 1 for the started triggers, 0 for every other: eight entries at
+// a time from eight bits of the mask.
+inline void SetFirstLetters(uint64_t started) {
+  using Lanes = int16_t __attribute__((vector_size(16)));
+  constexpr Lanes kLaneBits = {1, 2, 4, 8, 16, 32, 64, 128};
+  for (int k = 0; k < 4; ++k) {
+    const auto bits = static_cast<int16_t>((started >> (8 * k)) & 0xFF);
+    const Lanes one = -(((Lanes{} + bits) & kLaneBits) != 0);
+    std::memcpy(ScanIndex + 8 * k, &one, sizeof one);
+  }
+  for (int i = 32; i < kNumTriggers; ++i) ScanIndex[i] = static_cast<int16_t>((started >> i) & 1);
+}
 }  // namespace detail
 
 // Offers ModemData to every trigger in table order and runs the actions of the
 // ones it completes.
 void ScanTriggers();
+// The scan's common case: every part-way trigger at its first letter and the
+// character no second letter of theirs. Then it resets them and starts its
+// own, and true is returned; false leaves the scan to ScanTriggers.
+inline bool ScanWithoutAction() {
+  const unsigned char c = static_cast<unsigned char>(ModemData);
+  const uint64_t part_way = detail::part_way;
+  const uint64_t started = detail::kStarters[c] & ~part_way;
+  if (part_way != detail::at_first || (part_way & detail::kSeconds[c]) != 0 ||
+      (started & detail::kOneLetter) != 0)
+    return false;
+  Scan = (part_way | started) != 0 ? kNumTriggers : Scan;
+  detail::part_way = detail::at_first = started;
+  detail::SetFirstLetters(started);
+  return true;
+}
 inline void ScanCharacter() {
-  if ((detail::part_way | detail::kStarters[static_cast<unsigned char>(ModemData)]) != 0)
-    ScanTriggers();
+  if (!ScanWithoutAction()) ScanTriggers();
 }
 
 void ResetTriggerState();
