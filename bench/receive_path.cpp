@@ -21,6 +21,7 @@
 #include "session/game_state.h"
 #include "session/main_loop.h"
 #include "session/primitives.h"
+#include "session/program_state.h"
 #include "session/scrollback.h"
 #include "session/triggers.h"
 #include "settings/run_options.h"
@@ -76,14 +77,7 @@ class TextLine : public qv::Line {
 };
 
 void FreshSession() {
-  qv::ResetDatabaseState();
-  qv::ResetGameState();
-  qv::ResetSharedFlags();
-  qv::ResetPrimitivesState();
-  qv::ResetScrollbackState();
-  qv::ResetRunOptions();
-  qv::ResetTriggerState();
-  qv::ResetSectorDisplayState();
+  qv::ResetProgramState();
   qv::NumSectors = 1000;
   if (!qv::AllocateArrays() || !qv::AllocateScrollBuffer()) std::exit(1);
   qv::InitDatabaseRecords();

@@ -21,6 +21,7 @@
 #include "session/game_state.h"
 #include "session/main_loop.h"
 #include "session/primitives.h"
+#include "session/program_state.h"
 #include "session/scrollback.h"
 #include "session/triggers.h"
 #include "settings/run_options.h"
@@ -55,14 +56,7 @@ class PieceLine : public qv::Line {
 }
 
 void FreshSession() {
-  qv::ResetDatabaseState();
-  qv::ResetGameState();
-  qv::ResetSharedFlags();
-  qv::ResetPrimitivesState();
-  qv::ResetScrollbackState();
-  qv::ResetRunOptions();
-  qv::ResetTriggerState();
-  qv::ResetSectorDisplayState();
+  qv::ResetProgramState();
   qv::NumSectors = 1000;
   if (!qv::AllocateArrays() || !qv::AllocateScrollBuffer()) Fail("no memory");
   qv::InitDatabaseRecords();

@@ -67,19 +67,6 @@ void HeadlessConsole::Flush() {
   if (echo_) std::fflush(echo_);
 }
 
-void HeadlessConsole::ClrEol() {
-  ScreenFrame& f = model_.frame();
-  f.EraseInLine(f.col(), ScreenFrame::kCols - 1);
-}
-
-std::unique_ptr<ScreenImage> HeadlessConsole::SaveScreen() {
-  return std::make_unique<ModelImage>(model_.Save());
-}
-
-void HeadlessConsole::RestoreScreen(const ScreenImage& image) {
-  if (auto* m = dynamic_cast<const ModelImage*>(&image)) model_.Restore(m->snapshot);
-}
-
 void HeadlessConsole::ReadInput(bool blocking) {
   if (input_fd_ < 0) return;
   if (blocking && TerminationRequested()) return;

@@ -8,17 +8,13 @@
 #include <deque>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/screen_model.h"
+#include "platform/model_console.h"
 
 namespace qv {
 
-class HeadlessConsole : public Console {
+class HeadlessConsole : public ModelConsole {
  public:
-  HeadlessConsole() {
-    direct_model_ = &model_;
-    may_have_keys_ = false;
-  }
+  HeadlessConsole() { may_have_keys_ = false; }
   ~HeadlessConsole() override;
   HeadlessConsole(const HeadlessConsole&) = delete;
   HeadlessConsole& operator=(const HeadlessConsole&) = delete;
@@ -42,20 +38,7 @@ class HeadlessConsole : public Console {
   void EchoTo(std::FILE* out);
   void FinishEcho();
 
-  ScreenModel& model() { return model_; }
-  const ScreenModel& model() const { return model_; }
-
-  void Write(std::string_view bytes) override { model_.Write(bytes); }
-  void WriteText(std::string_view text) override { model_.WriteText(text); }
   void Flush() override;
-  int WhereX() override { return model_.CursorCol(); }
-  int WhereY() override { return model_.CursorRow(); }
-  void GotoXY(int col, int row) override { model_.frame().MoveTo(col - 1, row - 1); }
-  void ClrEol() override;
-  void ClrScr() override { model_.frame().ClearAll(); }
-  std::unique_ptr<ScreenImage> SaveScreen() override;
-  void RestoreScreen(const ScreenImage& image) override;
-  std::string TakeHostReplies() override { return model_.TakeHostReplies(); }
   bool KeyPressed() override {
     if (keys_.empty() && input_fd_ >= 0) ReadInput(false);
     KeysChanged();
@@ -70,17 +53,10 @@ class HeadlessConsole : public Console {
   void KeysChanged() { may_have_keys_ = !keys_.empty() || input_fd_ >= 0; }
   void EchoRow(const std::array<Cell, ScreenFrame::kCols>& row);
 
-  ScreenModel model_;
   std::deque<int> keys_;
   int input_fd_ = -1;
   bool last_was_cr_ = false;
   std::FILE* echo_ = nullptr;
-};
-
-// A saved copy of the model's screen; both consoles use it.
-struct ModelImage : ScreenImage {
-  explicit ModelImage(ScreenModel::Snapshot s) : snapshot(std::move(s)) {}
-  ScreenModel::Snapshot snapshot;
 };
 
 }  // namespace qv

@@ -260,19 +260,6 @@ void TerminalConsole::Redraw() {
   Flush();
 }
 
-void TerminalConsole::ClrEol() {
-  ScreenFrame& f = model_.frame();
-  f.EraseInLine(f.col(), ScreenFrame::kCols - 1);
-}
-
-std::unique_ptr<ScreenImage> TerminalConsole::SaveScreen() {
-  return std::make_unique<ModelImage>(model_.Save());
-}
-
-void TerminalConsole::RestoreScreen(const ScreenImage& image) {
-  if (auto* m = dynamic_cast<const ModelImage*>(&image)) model_.Restore(m->snapshot);
-}
-
 void TerminalConsole::ReadKeys(bool blocking) {
   if (!open_ || suspended_ || input_fd_ < 0) return;
   if (blocking && TerminationRequested()) return;

@@ -8,8 +8,7 @@
 #include <deque>
 #include <memory>
 
-#include "platform/console.h"
-#include "platform/screen_model.h"
+#include "platform/model_console.h"
 #include "platform/terminal_style.h"
 
 namespace qv {
@@ -22,7 +21,7 @@ struct TerminalOptions {
   bool handle_signals = true;
 };
 
-class TerminalConsole : public Console {
+class TerminalConsole : public ModelConsole {
  public:
   // Takes over the terminal; nullptr when it cannot be driven.
   static std::unique_ptr<TerminalConsole> Open(const TerminalOptions& options = {});
@@ -30,19 +29,7 @@ class TerminalConsole : public Console {
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  ScreenModel& model() { return model_; }
-
-  void Write(std::string_view bytes) override { model_.Write(bytes); }
-  void WriteText(std::string_view text) override { model_.WriteText(text); }
   void Flush() override;
-  int WhereX() override { return model_.CursorCol(); }
-  int WhereY() override { return model_.CursorRow(); }
-  void GotoXY(int col, int row) override { model_.frame().MoveTo(col - 1, row - 1); }
-  void ClrEol() override;
-  void ClrScr() override { model_.frame().ClearAll(); }
-  std::unique_ptr<ScreenImage> SaveScreen() override;
-  void RestoreScreen(const ScreenImage& image) override;
-  std::string TakeHostReplies() override { return model_.TakeHostReplies(); }
   bool KeyPressed() override;
   int ReadKey() override;
   int InputFd() const override { return input_fd_; }
@@ -54,7 +41,7 @@ class TerminalConsole : public Console {
 
  private:
   void WriteScreenText();
-  TerminalConsole() { direct_model_ = &model_; }
+  TerminalConsole() = default;
   bool Start(const TerminalOptions& options);
   void SetUpColours();
   // Moves keys from ncurses into the queue: at least one when blocking,
@@ -66,7 +53,6 @@ class TerminalConsole : public Console {
   void Redraw();
   void DrawCell(int col, int row, const Cell& cell);
 
-  ScreenModel model_;
   ScreenFrame::Grid drawn_;
   bool drawn_valid_ = false;
   int bells_rung_ = 0;
