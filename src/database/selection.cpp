@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "database/config.h"
 #include "database/datafile.h"
@@ -106,8 +108,14 @@ void BuildCFGdata(const char* ArgList) {
   Con().Flush();
   Con().Suspend();
   std::fflush(nullptr);
-  char* argv[] = {setup.data(), name.data(), nullptr};
-  ::execv(setup.c_str(), argv);
+  // The setup program starts this one again with the same arguments
+  // (a --line among them).
+  std::string separator = "--";
+  std::vector<char*> argv = {setup.data(), name.data()};
+  if (!RestartArgs.empty()) argv.push_back(separator.data());
+  for (std::string& a : RestartArgs) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(setup.c_str(), argv.data());
   int err = errno;
   Con().Resume();
   ConPrintf("\nExecl error: %s\n", std::strerror(err));

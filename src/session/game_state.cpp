@@ -40,6 +40,7 @@ void ResetSharedFlags() {
   InstructionsOn = 1;
   AdvancedOn = 0;
   ArgListAdr = "quorvane";
+  RestartArgs.clear();
   std::memset(ConfigNotes, 0, sizeof ConfigNotes);
   Time = 0;
 }

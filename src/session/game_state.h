@@ -1,6 +1,8 @@
 #pragma once
 // Game and player state shared by the recognisers, reports and automation.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace qv {
 
@@ -61,6 +63,9 @@ inline int16_t AlertCount = 0;
 inline int16_t InstructionsOn = 1;
 inline int16_t AdvancedOn = 0;
 inline const char* ArgListAdr = "quorvane";  // the program's own path (argv[0])
+// The arguments after the program's path, given again when the setup program
+// starts this one anew.
+inline std::vector<std::string> RestartArgs;
 inline char ConfigNotes[20][81] = {};
 inline int32_t Time = 0;  // seconds, set at start-up
 // Working index shared by the isolated-sector listing and the trade memory

@@ -17,6 +17,7 @@ bool IsOption(const std::string& a) {
 ProgramArgs ParseProgramArgs(const std::vector<std::string>& argv) {
   ProgramArgs args;
   if (!argv.empty()) args.program = argv[0];
+  if (argv.size() > 1) args.given.assign(argv.begin() + 1, argv.end());
   std::vector<std::string> positional;
   bool options_end = false;
   for (size_t i = 1; i < argv.size(); ++i) {

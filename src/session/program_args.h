@@ -11,6 +11,7 @@ struct ProgramArgs {
   int16_t data_file = 0;             // 0: the player chooses
   bool under_way = false;            // "N": the game is already under way
   std::string line;                  // --line ADDRESS; empty: the configured line
+  std::vector<std::string> given;    // argv[1..], as typed
   bool help = false;
   bool version = false;
   std::string error;  // set when the command line cannot be used

@@ -96,6 +96,7 @@ bool OpenSessionLine() {
 int StartUp(const ProgramArgs& args) {
   AnsiPrint("40m");
   ArgListAdr = args.program.c_str();
+  RestartArgs = args.given;
   LineOverride = args.line;
   std::memset(ConfigNotes, 0, sizeof ConfigNotes);
   for (auto& o : Optimize) o = OPTIMIZE{};

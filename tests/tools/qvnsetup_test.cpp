@@ -152,6 +152,18 @@ TEST_F(QvnsetupTest, LeavingWithoutSavingWritesNothing) {
   EXPECT_EQ(1, Run({}, ""));  // input ends: leaves as on Esc
 }
 
+// "quorvane --line ADDRESS" in an empty directory goes through the setup
+// screen and comes back with its arguments.
+TEST_F(QvnsetupTest, CallingProgramGetsItsArgumentsBack) {
+  std::ofstream(dir_ / "fakeprog") << "#!/bin/sh\necho \"args:$*\"\n";
+  fs::permissions(dir_ / "fakeprog", fs::perms::owner_all);
+  fs::copy_file(binary_, dir_ / "qvnsetup");
+  binary_ = dir_ / "qvnsetup";
+  ASSERT_EQ(0, Run({"fakeprog", "--", "1", "--line", "exec:my game"}, "s"));
+  EXPECT_NE(std::string::npos, out_.find("args:1 --line exec:my game")) << out_;
+  EXPECT_EQ(2, Run({"fakeprog", "1"}));
+}
+
 TEST_F(QvnsetupTest, SavedScreenStartsTheCallingProgram) {
   std::ofstream(dir_ / "fakeprog") << "#!/bin/sh\necho started-by-setup\n";
   fs::permissions(dir_ / "fakeprog", fs::perms::owner_all);

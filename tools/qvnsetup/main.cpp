@@ -20,11 +20,15 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "--script")
     return RunScript(std::vector<std::string>(args.begin() + 1, args.end()), argv[0], stdout,
                      stderr);
-  if (args.size() > 1 || (!args.empty() && args[0].rfind("--", 0) == 0)) {
+  // qvnsetup [PROGRAM [-- ARGUMENTS...]]: the arguments go to PROGRAM.
+  bool pass_on = args.size() > 1 && args[1] == "--";
+  if ((args.size() > 1 && !pass_on) || (!args.empty() && args[0].rfind("--", 0) == 0)) {
     std::fprintf(stderr, "qvnsetup: unknown arguments\n%s", ScriptUsage().c_str());
     return 2;
   }
   const std::string then_start = args.empty() ? "" : args[0];
+  const std::vector<std::string> start_args =
+      pass_on ? std::vector<std::string>(args.begin() + 2, args.end()) : std::vector<std::string>{};
   SetupState state;
   std::string error;
   if (!LoadSetup(&state, &error)) {
@@ -45,7 +49,7 @@ int main(int argc, char** argv) {
   }
   if (then_start.empty()) return 0;
   std::fflush(nullptr);
-  StartProgram(argv[0], then_start, &error);
+  StartProgram(argv[0], then_start, start_args, &error);
   std::fprintf(stderr, "qvnsetup: %s\n", error.c_str());
   return 1;
 }

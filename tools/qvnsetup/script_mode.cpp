@@ -41,7 +41,8 @@ void Show(const SetupState& state, std::FILE* out) {
 
 std::string ScriptUsage() {
   std::string text =
-      "Usage: qvnsetup [PROGRAM]           the setup screen; then starts PROGRAM (quorvane)\n"
+      "Usage: qvnsetup [PROGRAM [-- ARG...]]  the setup screen; then starts PROGRAM (quorvane)\n"
+      "                                       with the arguments ARG\n"
       "       qvnsetup --script OPTION...  changes QUORVANE.CFG without a screen\n"
       "Options, applied in order:\n"
       "  --add NAME             NAME takes the first unused data-file entry\n"
@@ -130,7 +131,7 @@ int RunScript(const std::vector<std::string>& args, const char* self, std::FILE*
   if (show) Show(state, out);
   if (!start.empty()) {
     std::fflush(nullptr);
-    StartProgram(self, start, &error);
+    StartProgram(self, start, {}, &error);
     std::fprintf(err, "qvnsetup: %s\n", error.c_str());
     return 1;
   }

@@ -119,7 +119,8 @@ std::string AddressOf(const SetupState& state, int n) {
   return it == state.addresses.end() ? "" : it->second;
 }
 
-void StartProgram(const char* self, const std::string& program, std::string* error) {
+void StartProgram(const char* self, const std::string& program,
+                  const std::vector<std::string>& args, std::string* error) {
   std::string dir;
   std::string me = self ? self : "";
   if (me.find('/') != std::string::npos) {
@@ -133,8 +134,11 @@ void StartProgram(const char* self, const std::string& program, std::string* err
     }
   }
   std::string path = program.find('/') != std::string::npos ? program : dir + program;
-  char* argv[] = {path.data(), nullptr};
-  ::execv(path.c_str(), argv);
+  std::vector<std::string> given = args;
+  std::vector<char*> argv = {path.data()};
+  for (std::string& a : given) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(path.c_str(), argv.data());
   *error = "Unable to start " + path + ": " + std::strerror(errno);
 }
 

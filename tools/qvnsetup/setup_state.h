@@ -2,6 +2,7 @@
 // What the setup program edits: the configuration and the line addresses of
 // the data files, read from and written to the working directory.
 #include <string>
+#include <vector>
 
 #include "database/config.h"
 #include "database/line_addresses.h"
@@ -35,6 +36,7 @@ std::string AddressProblem(const std::string& address);
 
 // Starts program (a name) from the setup program's own directory in place of
 // this one; returns only on failure, with *error set.
-void StartProgram(const char* self, const std::string& program, std::string* error);
+void StartProgram(const char* self, const std::string& program,
+                  const std::vector<std::string>& args, std::string* error);
 
 }  // namespace qv::setup
