@@ -95,6 +95,14 @@ TEST_F(QvnsetupTest, ScriptWritesTheConfigurationAndLineAddresses) {
   EXPECT_NE(std::string::npos, out_.find(" 2 GAME2.QVN     9600 telnet://bbs.example:23"));
 }
 
+TEST_F(QvnsetupTest, NewConfigurationHasColoursOn) {
+  ASSERT_EQ(0, Run({"--script", "--add", "GAME1.QVN"}));
+  EXPECT_EQ(Config().AnsiOn, 1);
+  ASSERT_EQ(0, Run({"--script", "--set", "AnsiOn=0"}));
+  ASSERT_EQ(0, Run({"--script", "--add", "GAME2.QVN"}));
+  EXPECT_EQ(Config().AnsiOn, 0) << "an existing configuration keeps its choice";
+}
+
 TEST_F(QvnsetupTest, ScriptRefusesBadValuesAndChangesNothing) {
   ASSERT_EQ(0, Run({"--script", "--add", "GAME1.QVN"}));
   const std::string before = Slurp(dir_ / qv::kConfigFileName);
@@ -129,14 +137,14 @@ TEST_F(QvnsetupTest, DamagedConfigurationIsNotOverwritten) {
 
 TEST_F(QvnsetupTest, ScreenEditsSettingsAndDataFiles) {
   const std::string down = std::string("\0\x50", 2);
-  std::string keys = "\r";                           // colour output: Yes
+  std::string keys = "\r";                           // colour output: No (new: Yes)
   keys += down + down + down + "\r\b\b18\r";         // trade percentage 18
   keys += "\t\rGAME1.QVN\r\b2400\rexec:./bbs.sh\r";  // entry 1 with its line
   keys += down + "\rBAD/NAME\r";                     // refused
   keys += "s";
   ASSERT_EQ(0, Run({}, keys)) << err_;
   qv::ConfigValues c = Config();
-  EXPECT_EQ(1, c.AnsiOn);
+  EXPECT_EQ(0, c.AnsiOn);
   EXPECT_EQ(18, c.Factor);
   EXPECT_EQ("GAME1.QVN", c.FileNames[0]);
   EXPECT_EQ(2400, c.BaudRates[0]);

@@ -16,6 +16,8 @@ bool LoadSetup(SetupState* state, std::string* error) {
   state->existed = false;
   switch (ReadFileBytes(kConfigFileName, &bytes, error, 64 * 1024)) {
     case ReadResult::kMissing:
+      // A new configuration starts with colours on: terminals today draw them.
+      state->config.AnsiOn = 1;
       break;
     case ReadResult::kError:
       *error = std::string(kConfigFileName) + ": " + *error;
