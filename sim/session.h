@@ -3,6 +3,7 @@
 // opening screen to "Returning to". Each dialogue is a straight sequence of
 // writes and reads on the Console, in the order the real game asks; keys the
 // player typed ahead wait in the line and are taken in turn.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ class Session {
   void CoursePlotter();
   void AvoidSector();
   void ListAvoids();
+  std::optional<int> AskKnownSector(const char* question);
   void SectorWarps();
   void PortReport();
   void DailyLog();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 
 #include "sim/screens.h"
 #include "sim/session.h"
@@ -221,20 +222,29 @@ void Session::KnownSectors() {
   con_.Write(Line(Text("32m", "You have explored the following sectors:")) + SectorList(explored));
 }
 
-void Session::SectorWarps() {
+// Asks for a sector the computer knows, the current one by default; nothing
+// after saying why the answer will not do.
+std::optional<int> Session::AskKnownSector(const char* question) {
   int here = game_.player().sector;
-  con_.Write(Text("35m", "What sector do you wish to examine? ") +
-             Text("1;33m", "[" + std::to_string(here) + "]") + Text("0;35m", " "));
+  con_.Write(Text("35m", question) + Text("1;33m", "[" + std::to_string(here) + "]") +
+             Text("0;35m", " "));
   int s = ReadSector().value_or(here);
   if (!game_.universe().Valid(s)) {
     con_.Write(Line(Text("1;31m", "Invalid sector number.")) + Sgr(st_, "0m"));
-    return;
+    return std::nullopt;
   }
   if (!game_.Known(s)) {
     con_.Write(Line(Text("1;31m", "You have never visted sector " + std::to_string(s) + ".")) +
                Sgr(st_, "0m"));
-    return;
+    return std::nullopt;
   }
+  return s;
+}
+
+void Session::SectorWarps() {
+  std::optional<int> asked = AskKnownSector("What sector do you wish to examine? ");
+  if (!asked) return;
+  int s = *asked;
   std::string out = Text("32m", "Sector ") + Text("1;33m", std::to_string(s)) +
                     Text("0;32m", " has warps to sector(s) :  ");
   const auto& warps = game_.universe().at(s).warps;
@@ -245,19 +255,9 @@ void Session::SectorWarps() {
 }
 
 void Session::PortReport() {
-  int here = game_.player().sector;
-  con_.Write(Text("35m", "What sector is the port in? ") +
-             Text("1;33m", "[" + std::to_string(here) + "]") + Text("0;35m", " "));
-  int s = ReadSector().value_or(here);
-  if (!game_.universe().Valid(s)) {
-    con_.Write(Line(Text("1;31m", "Invalid sector number.")) + Sgr(st_, "0m"));
-    return;
-  }
-  if (!game_.Known(s)) {
-    con_.Write(Line(Text("1;31m", "You have never visted sector " + std::to_string(s) + ".")) +
-               Sgr(st_, "0m"));
-    return;
-  }
+  std::optional<int> asked = AskKnownSector("What sector is the port in? ");
+  if (!asked) return;
+  int s = *asked;
   const qv::sim::Port& port = game_.universe().at(s).port;
   if (!port.exists()) {
     con_.Write(Line(Text("1;31m", "I have no information about a port in that sector.")) +
