@@ -13,13 +13,6 @@ namespace qv {
 
 namespace {
 
-void ClearRows(int from, int to) {
-  for (int r = from; r <= to; ++r) {
-    Con().GotoXY(1, r);
-    Con().ClrEol();
-  }
-}
-
 constexpr int kRowsPerColumn = 15;
 constexpr int kColumnsPerScreen = 4;  // 20 columns wide: four fit on 80
 

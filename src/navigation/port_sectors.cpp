@@ -13,17 +13,6 @@
 
 namespace qv {
 
-namespace {
-
-void ClearRows(int from, int to) {
-  for (int r = from; r <= to; ++r) {
-    Con().GotoXY(1, r);
-    Con().ClrEol();
-  }
-}
-
-}  // namespace
-
 int16_t CompareType(int16_t sector) {
   const char* type = Sectors[sector].PortType;
   for (int i = 0; i < 3; ++i)

@@ -107,4 +107,11 @@ void NoInfoMsg() {
   ConWrite("\nInsufficient information exists for this sector");
 }
 
+void ClearRows(int from, int to) {
+  for (int r = from; r <= to; ++r) {
+    Con().GotoXY(1, r);
+    Con().ClrEol();
+  }
+}
+
 }  // namespace qv

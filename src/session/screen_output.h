@@ -32,4 +32,7 @@ void AdjustFactor(int16_t delta);
 // Reports an empty search result.
 void NoInfoMsg();
 
+// Clears screen rows from..to (1-based), leaving the cursor at column 1 of row to.
+void ClearRows(int from, int to);
+
 }  // namespace qv
