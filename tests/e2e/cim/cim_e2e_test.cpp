@@ -142,8 +142,7 @@ TEST_F(CimE2eTest, LanesPlottedAtTheFirstPromptAndMarked) {
   screen->Type("/" + std::to_string(u.stardock) + "d");
   ASSERT_TRUE(screen->WaitFor("Yes", kLong)) << screen->Text();
   screen->Settle(1000, kLong);
-  EXPECT_NE(screen->Rows().back().find("Current: 1 000 MSL"), std::string::npos)
-      << screen->Text();
+  EXPECT_NE(screen->Rows().back().find("Current: 1 000 MSL"), std::string::npos) << screen->Text();
   Quit(*screen);
 
   // The lanes are the game's own courses between the four ports.
@@ -228,6 +227,35 @@ TEST_F(CimE2eTest, DownloadOfA5000SectorGameMatchesTheGame) {
   EXPECT_EQ(data.header.lane_list[1], u.class0[1]);
   EXPECT_EQ(data.header.lane_list[2], u.class0[2]);
   EXPECT_EQ(data.header.lane_list[3], u.stardock);
+}
+
+// The line drops in the middle of the warp listing: Quorvane leaves by itself
+// and the data file keeps the warps that came.
+TEST_F(CimE2eTest, LineDroppingInTheDownloadKeepsWhatCame) {
+  Prepare(1, 1000, {}, {});
+  // A BBS that answers "C" with the computer prompt and the interrogation
+  // prompt, "I" with half a listing, and hangs up.
+  const std::string bbs =
+      "stty raw -echo\n"
+      "printf '\\r\\nCommand [TL=00:00:00]:[1] (?=Help)? : '\n"
+      "until [ \"$(head -c 1)\" = C ]; do :; done\n"
+      "printf '\\r\\nComputer command [TL=00:00:00]:[1] (?=Help)? \\r\\n: '\n"
+      "until [ \"$(head -c 1)\" = I ]; do :; done\n"
+      "printf '\\r\\n    1     2     3\\r\\n    2     1     3\\r\\n    3     1'\n"
+      "sleep 1\n";
+  std::ofstream(dir / "bbs.sh") << bbs << "\n";
+  TmuxScreen screen(dir.string(),
+                    std::string(QV_BINARY_DIR) + "/quorvane 1 N --line 'exec:sh bbs.sh'");
+  ASSERT_TRUE(screen.started());
+  ASSERT_TRUE(screen.WaitFor("(?=Help)? :", kLong)) << screen.Text();
+  screen.Type("/k");
+  ASSERT_TRUE(screen.WaitFor("Do you want to continue with this command?", kLong)) << screen.Text();
+  screen.Type("y");
+  EXPECT_TRUE(screen.WaitForEnd(kLong)) << screen.Text();
+  const qv::DataFileImage data = SavedData();
+  EXPECT_EQ(Warps(data.records[0]), (std::vector<int16_t>{2, 3}));
+  EXPECT_EQ(Warps(data.records[1]), (std::vector<int16_t>{1, 3}));
+  EXPECT_TRUE(Warps(data.records[2]).empty());
 }
 
 }  // namespace
