@@ -33,7 +33,8 @@ constexpr int kLong = 60000;
 class CimE2eTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    if (!std::getenv("QV_KEEP")) fs::remove_all(dir);
+    std::error_code ignored;
+    if (!std::getenv("QV_KEEP")) fs::remove_all(dir, ignored);
     ResetAllState();
   }
 
@@ -41,12 +42,13 @@ class CimE2eTest : public ::testing::Test {
   // a state file; and a configuration with a data file that knows the ports
   // of the sectors `ports`.
   void Prepare(uint64_t seed, int size, const std::vector<int>& known,
-               const std::vector<int>& ports) {
+               const std::vector<int>& ports, int start = 1, bool holo_scanner = false) {
     dir = MakeScratchDir("qv-cim");
     qv::sim::GameSetup setup;
     setup.seed = seed;
     setup.sectors = size;
-    setup.player.sector = 1;
+    setup.player.sector = static_cast<int16_t>(start);
+    setup.ship.holo_scanner = holo_scanner;
     game_state = qv::sim::NewGame(setup, clock_.Now());
     for (int s : known) game_state.explored[s] = 1;
     std::string error;
@@ -227,6 +229,83 @@ TEST_F(CimE2eTest, DownloadOfA5000SectorGameMatchesTheGame) {
   EXPECT_EQ(data.header.lane_list[1], u.class0[1]);
   EXPECT_EQ(data.header.lane_list[2], u.class0[2]);
   EXPECT_EQ(data.header.lane_list[3], u.stardock);
+}
+
+// The sector's class and warps in the data file are the game's.
+void ExpectExamined(const qv::DataRecord& r, const qv::sim::Sector& sec, int s) {
+  const qv::sim::Port& port = sec.port;
+  const char* cls = !port.exists()         ? "emt"
+                    : port.port_class == 0 ? "000"
+                    : port.port_class == 9 ? "999"
+                                           : qv::sim::ClassLetters(port.port_class);
+  EXPECT_STREQ(r.port_type, cls) << s;
+  std::vector<int16_t> warps;
+  for (int16_t v : r.warps)
+    if (v != 0) warps.push_back(v);
+  EXPECT_EQ(warps, std::vector<int16_t>(sec.warps.begin(), sec.warps.end())) << s;
+  EXPECT_TRUE(r.sw & qv::ExploredSw) << s;
+}
+
+// A holo scan shows the neighbours; at the next prompt the program reads
+// each unexplored one from the computer.
+TEST_F(CimE2eTest, HoloScanRevealsSectorsExaminedAtTheNextPrompt) {
+  constexpr uint64_t kSeed = 1;
+  const qv::sim::Universe u = qv::sim::GenerateUniverse(kSeed, 1000);
+  int start = 0;
+  for (int s = 11; s <= u.size && start == 0; ++s)
+    if (u.at(s).warps.size() >= 3) start = s;
+  Prepare(kSeed, 1000, {start}, {}, start, true);
+  auto screen = Start(kSeed, 1000);
+  ASSERT_TRUE(screen->WaitFor("(?=Help)? :", kLong)) << screen->Text();
+  screen->Settle(1500, kLong);
+  screen->Type("SH");
+  ASSERT_TRUE(screen->WaitFor("0 sectors remaining to be processed.", kLong)) << screen->Text();
+  screen->Settle(1500, kLong);
+  Quit(*screen);
+  const qv::DataFileImage data = SavedData();
+  for (int s : u.at(start).warps) ExpectExamined(data.records[s - 1], u.at(s), s);
+}
+
+// /K examines every explored sector the data file knows nothing of, one by
+// one (with the one-second ESC window after twenty), then plots the lanes
+// now that the StarDock is known; /r then reads the ports' figures.
+TEST_F(CimE2eTest, KnownListExaminedThenThePortReport) {
+  constexpr uint64_t kSeed = 2;
+  const qv::sim::Universe u = qv::sim::GenerateUniverse(kSeed, 1000);
+  std::vector<int> known;
+  for (int s = 1; s <= 24; ++s) known.push_back(s);
+  known.push_back(u.stardock);
+  Prepare(kSeed, 1000, known, {});
+  auto screen = Start(kSeed, 1000);
+  ASSERT_TRUE(screen->WaitFor("(?=Help)? :", kLong)) << screen->Text();
+  screen->Settle(1500, kLong);
+  screen->Type("/K");
+  ASSERT_TRUE(screen->WaitFor("Press ESC now to end interrogation.", kLong)) << screen->Text();
+  ASSERT_TRUE(screen->WaitFor("Press any key to continue.", kLong)) << screen->Text();
+  screen->Type(" ");
+  ASSERT_TRUE(screen->WaitFor("(?=Help)? :", kLong)) << screen->Text();
+  screen->Settle(2000, kLong);
+  screen->Type("/r");
+  ASSERT_TRUE(screen->WaitFor("Do you want to continue with this command?", kLong))
+      << screen->Text();
+  screen->Press("Enter");
+  screen->Settle(2000, kLong);
+  Quit(*screen);
+
+  const qv::sim::GameState end = GameAtTheEnd();
+  const qv::DataFileImage data = SavedData();
+  for (int s : known) {
+    const qv::sim::Sector& sec = end.universe.at(s);
+    ExpectExamined(data.records[s - 1], sec, s);
+    if (!sec.port.trades_goods()) continue;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(data.records[s - 1].quantities[k], sec.port.quantity[k]) << s << " " << k;
+      EXPECT_EQ(data.records[s - 1].percentage[k], '0' + sec.port.Percent(k) / 10) << s;
+    }
+  }
+  EXPECT_EQ(data.header.lane_list[3], u.stardock);
+  EXPECT_TRUE(data.records[u.stardock - 1].sw & qv::LaneSw);
+  CheckWarpsAreReal(data, end.universe);
 }
 
 // The line drops in the middle of the warp listing: Quorvane leaves by itself
