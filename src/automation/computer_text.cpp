@@ -43,6 +43,13 @@ void SkipBlanks(std::string_view s, size_t* pos) {
 
 }  // namespace
 
+int16_t FirstOf(const char* a, const char* b) {
+  TextSlot list[2] = {};
+  std::strncpy(list[0], a, kTextSlot - 1);
+  std::strncpy(list[1], b, kTextSlot - 1);
+  return LookForMany(2, list);
+}
+
 void TypeComputerSector(int16_t sector) {
   char digits[8];
   std::snprintf(digits, sizeof digits, "%d!", sector);

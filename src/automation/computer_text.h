@@ -17,6 +17,10 @@ enum class ListingRead : int16_t {
 // Reads the next listing line; a CR or an LF ends it.
 ListingRead ReadListingLine(std::string* line);
 
+// Which of two phrases the game sends first: 1 or 2; 0 on ESC or when the
+// line drops.
+int16_t FirstOf(const char* a, const char* b);
+
 // One line of a plotted route ("1 > 3 > (17) > 610"): the hops appended, 0
 // for one outside the universe; *goes_on when it ends on '>', the route going
 // on on the next line. false for a line that is no route.

@@ -214,14 +214,6 @@ void AddClassZero(int16_t n) {
   UpdateLanesOn = 1;
 }
 
-// Which of two phrases comes first: 1 or 2, 0 on ESC.
-int16_t FirstOf(const char* a, const char* b) {
-  TextSlot list[2] = {};
-  std::strncpy(list[0], a, kTextSlot - 1);
-  std::strncpy(list[1], b, kTextSlot - 1);
-  return LookForMany(2, list);
-}
-
 // The class letters from the report's rows: B where "Buying" comes before
 // the next product (the prompt after the last); false on ESC.
 bool ReadClassLetters(int16_t n) {

@@ -14,6 +14,10 @@ namespace qv {
 
 namespace {
 
+// A wait of the plotting gave up (ESC, or the line dropped): nothing more is
+// sent, since the game may stand at any of its questions.
+bool stopped = false;
+
 // A never-visited sector learns the warp to the next sector of a route.
 void LearnWarp(int16_t from, int16_t to) {
   if (from == to || std::strcmp(Sectors[from].PortType, "une") != 0) return;
@@ -37,8 +41,9 @@ void ReadRoute(int16_t from, int16_t mark) {
   std::string line;
   std::vector<int16_t> hops;
   for (bool goes_on = true; goes_on;) {
-    if (ReadListingLine(&line) != ListingRead::kLine) return;
-    if (!ParseRouteLine(line, &hops, &goes_on)) break;
+    const ListingRead read = ReadListingLine(&line);
+    if (read == ListingRead::kFailed) stopped = true;
+    if (read != ListingRead::kLine || !ParseRouteLine(line, &hops, &goes_on)) break;
   }
   int16_t prev = from;
   for (size_t i = 1; i < hops.size(); ++i) {
@@ -48,6 +53,13 @@ void ReadRoute(int16_t from, int16_t mark) {
     if (IsSector(prev)) LearnWarp(prev, n);
     prev = n;
   }
+}
+
+// True when the first of the two phrases came; a give-up stops the plotting.
+bool Came(const char* text, const char* instead) {
+  const int16_t r = FirstOf(text, instead);
+  if (r == 0) stopped = true;
+  return r == 1;
 }
 
 int16_t CountAvoided() {
@@ -65,7 +77,7 @@ bool ClearGameAvoids() {
   SendString("V");
   TypeComputerSector(0);
   bool cleared = false;
-  while (LookFor("voids?", "command")) {
+  while (Came("voids?", "command")) {
     SendString("Y");
     cleared = true;
   }
@@ -83,7 +95,10 @@ void RestoreGameAvoids() {
 void PlotAll() {
   static constexpr int kPairs[8][2] = {{0, 3}, {3, 0}, {1, 3}, {3, 1},
                                        {2, 3}, {3, 2}, {1, 2}, {2, 1}};
-  for (const auto& pair : kPairs) UpdateLanePair(LaneList[pair[0]], LaneList[pair[1]], 1);
+  for (const auto& pair : kPairs) {
+    if (stopped) return;
+    UpdateLanePair(LaneList[pair[0]], LaneList[pair[1]], 1);
+  }
 }
 
 bool AnnounceAndWait() {
@@ -101,25 +116,40 @@ bool AnnounceAndWait() {
   return false;
 }
 
+void SayStopped(bool cleared) {
+  AnsiPrint("1;33m");
+  ConWrite("\n\nThe lanes were not finished; they are plotted again at the next prompt.\n");
+  if (cleared) {
+    ConWrite("The game's avoided sectors were cleared for the plots; set them again:");
+    for (int16_t n = 1; n <= NumSectors; ++n)
+      if (Sectors[n].Switch & AvoidedSw) ConPrintf(" %d", n);
+    ConWrite("\n");
+  }
+  AnsiPrint("0m");
+}
+
 }  // namespace
 
 int16_t UpdateLanePair(int16_t from, int16_t to, int16_t mark) {
   if (!IsSector(from) || !IsSector(to)) return 0;
   SendString("F");
-  if (!LookFor("starting", "ommand")) return 0;
+  if (!Came("starting", "ommand")) return 0;
   TypeComputerSector(from);
-  if (!LookFor("destination", "ommand")) return 0;
+  if (!Came("destination", "ommand")) return 0;
   TypeComputerSector(to);
   static constexpr TextSlot kPlotEnds[3] = {"is:", "Reload", "ommand"};
   Segment = LookForMany(kPlotEnds);
   switch (Segment) {
+    case 0:
+      stopped = true;
+      break;
     case 1:
       ReadRoute(from, mark);
-      WaitFor("ommand");
+      if (!stopped && !WaitFor("ommand")) stopped = true;
       break;
     case 2:
       SendString("N");
-      WaitFor("ommand");
+      if (!WaitFor("ommand")) stopped = true;
       break;
     default:
       break;
@@ -133,10 +163,12 @@ void UpdateLanes() {
     UpdateLanesOn = 0;
     return;
   }
+  stopped = false;
   SendString("C");
-  if (!WaitFor("Computer command")) return;
+  if (!WaitFor("Computer command")) return SayStopped(false);
   const bool cleared = CountAvoided() != 0 && ClearGameAvoids();
   PlotAll();
+  if (stopped) return SayStopped(cleared);
   if (cleared) RestoreGameAvoids();
   LeaveComputer();
   UpdateLanesOn = 0;

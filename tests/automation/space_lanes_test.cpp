@@ -181,4 +181,55 @@ TEST_F(SpaceLanesTest, EscAtTheKeyOrADropEndsWithoutPlotting) {
   EXPECT_EQ(line->sent(), "C");
 }
 
+// ESC, or the line dropping, at every wait of the plotting: it stops there,
+// with no key sent past the one left unanswered, says which avoids to set
+// again, and is due again at the next prompt.
+TEST_F(SpaceLanesTest, EscOrADropAtEveryWaitStopsThePlotting) {
+  using Rules = std::vector<std::pair<std::string, std::string>>;
+  const Rules rules = {{"C", kComputer},
+                       {"V0\r", "Do you wish to clear ALL avoids? (Y/N) "},
+                       {"Y", "Yes\r\nAvoided sectors Cleared.\r\n" + kComputer},
+                       {"F", "What is the starting sector ? [1] "},
+                       {"\r", "\r\nWhat is the destination sector ? "},
+                       {"\r", Route("1 > 610")},
+                       {"F", "What is the starting sector ? [1] "},
+                       {"\r", "\r\nWhat is the destination sector ? "},
+                       {"\r", Route("610 > 1")},
+                       {"Q", kMain}};
+  const std::string sent[] = {"C",
+                              "CV0\r",
+                              "CV0\rY",
+                              "CV0\rYF",
+                              "CV0\rYF1\r",
+                              "CV0\rYF1\r610\r",
+                              "CV0\rYF1\r610\rF",
+                              "CV0\rYF1\r610\rF610\r",
+                              "CV0\rYF1\r610\rF610\r1\r",
+                              "CV0\rYF1\r610\rF610\r1\rV45\rV300\rQ"};
+  for (size_t cut = 0; cut < rules.size(); ++cut) {
+    for (bool esc : {true, false}) {
+      Fresh();
+      qv::LaneList[3] = 610;
+      qv::Sectors[300].Switch |= qv::AvoidedSw;
+      qv::Sectors[45].Switch |= qv::AvoidedSw;
+      console.ClearOutput();
+      console.PushKeys(" ");
+      for (size_t i = 0; i < cut; ++i) line->When(rules[i].first, rules[i].second);
+      line->When("\x01 never sent", "");
+      qv::KeysLooked();
+      if (esc) {
+        line->KeepOpen(true);
+        console.PushKeys("\x1b");
+      }
+      qv::UpdateLanes();
+      const std::string where = std::to_string(cut) + (esc ? " ESC" : " dropped");
+      EXPECT_EQ(line->sent(), sent[cut]) << where;
+      const bool finished = cut + 1 == rules.size();
+      EXPECT_EQ(qv::UpdateLanesOn, finished ? 0 : 1) << where;
+      const bool told = console.output().find("set them again: 45 300") != std::string::npos;
+      EXPECT_EQ(told, cut >= 2 && !finished) << where;  // once "Y" went
+    }
+  }
+}
+
 }  // namespace
