@@ -2,6 +2,7 @@
 // /k, /K, /r and the examination after a scan, each case the bytes sent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -278,6 +279,49 @@ TEST_F(InterrogateTest, KnownListMarksExploredAndExaminesTheUnknown) {
   EXPECT_EQ(Class(45), "emt");
   EXPECT_EQ(Warps(45), (std::vector<int16_t>{2, 46}));
   EXPECT_EQ(qv::ProcessedCount, 0);
+}
+
+// ESC in the examination drops the sectors still waiting, so that the next
+// prompt does not start it again; what was read stays.
+TEST_F(InterrogateTest, EscInTheExaminationDropsTheRestOfTheQueue) {
+  for (int16_t n : {45, 46, 47}) qv::Sectors[n].Switch2 |= qv::ProcessedSw;
+  qv::ProcessedCount = 3;
+  Script(
+      {{"R", PortAnswer("\r\nI have no information about a port in that sector.\r\n" + kComputer)},
+       {"I", WarpAnswer(45, "44 - 46")},
+       {"R", "What sector is the port in? [1] "}});
+  line->KeepOpen(true);
+  console.PushKeys("\x1b");
+  qv::Interrogate(0);
+  EXPECT_EQ(line->sent(), "R45\rI45\rR46\r");
+  EXPECT_EQ(Class(45), "emt");
+  EXPECT_EQ(Warps(45), (std::vector<int16_t>{44, 46}));
+  EXPECT_EQ(Class(46), "une");
+  EXPECT_FALSE(qv::Sectors[46].Switch & qv::ExploredSw);
+  EXPECT_EQ(qv::ProcessedCount, 0);
+  for (int16_t n : {46, 47}) EXPECT_FALSE(qv::Sectors[n].Switch2 & qv::ProcessedSw) << n;
+}
+
+// After every twenty sectors: a save and one second in which ESC ends it.
+TEST_F(InterrogateTest, EveryTwentySectorsASecondToStop) {
+  for (bool esc : {false, true}) {
+    Fresh();
+    Rules rules;
+    for (int16_t n = 100; n < 122; ++n) {
+      qv::Sectors[n].Switch2 |= qv::ProcessedSw;
+      ++qv::ProcessedCount;
+      rules.push_back({"R", PortAnswer("\r\nI have no information about a port.\r\n" + kComputer)});
+      rules.push_back({"I", WarpAnswer(n, "2")});
+    }
+    Script(rules);
+    if (esc) console.PushKeys("\x1b");  // waiting through the twenty
+    clock.ClearDelays();
+    qv::Interrogate(0);
+    EXPECT_EQ(std::count(clock.delays().begin(), clock.delays().end(), 1000), 1) << esc;
+    EXPECT_EQ(Class(119), "emt") << esc;
+    EXPECT_EQ(Class(120), esc ? "une" : "emt") << esc;
+    EXPECT_EQ(qv::ProcessedCount, 0) << esc;
+  }
 }
 
 // ESC, or the line dropping, at every wait of /k, /K and /r: the command
