@@ -36,8 +36,8 @@ bool LanesKnown() {
 
 // The route after "is:", over as many lines as it takes: each line ending on
 // '>' goes on on the next. A hop outside the universe or a line that is no
-// route ends it.
-void ReadRoute(int16_t from, int16_t mark) {
+// route ends it. Warps are paired within the route, from its own first sector.
+void ReadRoute(int16_t mark) {
   std::string line;
   std::vector<int16_t> hops;
   for (bool goes_on = true; goes_on;) {
@@ -45,7 +45,7 @@ void ReadRoute(int16_t from, int16_t mark) {
     if (read == ListingRead::kFailed) stopped = true;
     if (read != ListingRead::kLine || !ParseRouteLine(line, &hops, &goes_on)) break;
   }
-  int16_t prev = from;
+  int16_t prev = hops.empty() ? int16_t{0} : hops[0];
   for (size_t i = 1; i < hops.size(); ++i) {
     const int16_t n = hops[i];
     if (n == 0) break;
@@ -62,7 +62,8 @@ bool Came(const char* text, const char* instead) {
   return r == 1;
 }
 
-int16_t CountAvoided() {
+// Every lane mark goes; the sectors avoided are counted.
+int16_t ClearLanesCountAvoided() {
   int16_t count = 0;
   for (int16_t n = 1; n <= NumSectors; ++n) {
     Sectors[n].Switch &= static_cast<uint8_t>(~LaneSw);
@@ -144,7 +145,7 @@ int16_t UpdateLanePair(int16_t from, int16_t to, int16_t mark) {
       stopped = true;
       break;
     case 1:
-      ReadRoute(from, mark);
+      ReadRoute(mark);
       if (!stopped && !WaitFor("ommand")) stopped = true;
       break;
     case 2:
@@ -166,7 +167,7 @@ void UpdateLanes() {
   stopped = false;
   SendString("C");
   if (!WaitFor("Computer command")) return SayStopped(false);
-  const bool cleared = CountAvoided() != 0 && ClearGameAvoids();
+  const bool cleared = ClearLanesCountAvoided() != 0 && ClearGameAvoids();
   PlotAll();
   if (stopped) return SayStopped(cleared);
   if (cleared) RestoreGameAvoids();
