@@ -139,6 +139,8 @@ TEST_F(SpaceLanesTest, PlotEndings) {
   };
   for (const auto& c : cases) {
     Fresh();
+    std::strcpy(qv::Sectors[1].PortType, "une");
+    std::strcpy(qv::Sectors[2].PortType, "une");
     line->When("F", "What is the starting sector ? [1] ");
     line->When("\r", "\r\nWhat is the destination sector ? ");
     line->When("\r", c.reply);
@@ -147,7 +149,22 @@ TEST_F(SpaceLanesTest, PlotEndings) {
     EXPECT_EQ(qv::UpdateLanePair(1, 610, 1), c.segment) << c.name;
     EXPECT_EQ(line->sent(), c.sent) << c.name;
     EXPECT_EQ(qv::Sectors[610].Switch & qv::LaneSw ? 1 : 0, c.segment == 1 ? 1 : 0) << c.name;
+    EXPECT_EQ(qv::Sectora[2].WarpTo[0], c.segment == 1 ? 610 : 0) << c.name;
   }
+}
+
+// The warps learnt pair the route's own sectors, from its first number on.
+TEST_F(SpaceLanesTest, RoutePairsItsOwnSectors) {
+  std::strcpy(qv::Sectors[1].PortType, "une");
+  std::strcpy(qv::Sectors[5].PortType, "une");
+  line->When("F", "What is the starting sector ? [1] ");
+  line->When("\r", "\r\nWhat is the destination sector ? ");
+  line->When("\r", Route("5 > 3"));
+  line->When("\x01 never sent", "");
+  EXPECT_EQ(qv::UpdateLanePair(1, 610, 1), 1);
+  EXPECT_EQ(qv::Sectora[5].WarpTo[0], 3);
+  EXPECT_EQ(qv::Sectora[1].WarpTo[0], 0);
+  EXPECT_TRUE(qv::Sectors[3].Switch & qv::LaneSw);
 }
 
 // Sector numbers typed into the computer's fields end with one Enter, in
