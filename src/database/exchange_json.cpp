@@ -329,15 +329,19 @@ class DocumentReader {
 
 bool ReadDocument(const JsonValue& doc, DataFileImage* image, std::string* problem) {
   DocumentReader in(problem);
+  // What the document is comes first: another format or version is told so.
+  if (doc.type != Type::kObject) return in.Fail(doc, "the document", "an object expected");
+  const JsonValue* format = doc.Find("format");
+  if (!format || format->type != Type::kString || format->text != kFormat)
+    return in.Fail(format ? *format : doc, "format", std::string("\"") + kFormat + "\" expected");
+  int64_t v;
+  const JsonValue* version = doc.Find("version");
+  if (!version) return in.Fail(doc, "the document", "member \"version\" missing");
+  if (!in.Int(*version, "version", kFormatVersion, kFormatVersion, &v)) return false;
   if (!in.Members(doc, "the document",
                   {"format", "version", "num_sectors", "save_level", "ship", "game", "mapper",
                    "sectors", "notes"}))
     return false;
-  const JsonValue& format = *doc.Find("format");
-  if (format.type != Type::kString || format.text != kFormat)
-    return in.Fail(format, "format", std::string("\"") + kFormat + "\" expected");
-  int64_t v;
-  if (!in.Int(*doc.Find("version"), "version", kFormatVersion, kFormatVersion, &v)) return false;
   DataHeader& h = image->header;
   h = DataHeader{};
   if (!in.Int(*doc.Find("num_sectors"), "num_sectors", 1, INT16_MAX, &v)) return false;

@@ -31,12 +31,30 @@ long LeadingNumber(std::string_view line) {
   return ReadListingNumber(line, &pos, &n) ? n : -1;
 }
 
+// How many numbers separated by blanks the line is, or -1 when it is
+// anything else.
+int NumbersOnly(std::string_view line) {
+  size_t pos = 0;
+  int count = 0;
+  for (long n = 0;; ++count) {
+    SkipListingBlanks(line, &pos);
+    if (pos == line.size()) return count;
+    if (!ReadListingNumber(line, &pos, &n) ||
+        (pos < line.size() && line[pos] != ' ' && line[pos] != '\t'))
+      return -1;
+  }
+}
+
 // Why a line that is no listing line was refused.
 std::string RefusalOf(std::string_view line, bool port) {
   const long n = LeadingNumber(line);
   if (n >= 0 && !IsSector(static_cast<int>(n)))
     return "sector " + std::to_string(n) + " is outside 1 to " + std::to_string(NumSectors);
-  return port ? "not a port line" : "not a warp line";
+  if (port) return "not a port line";
+  const int numbers = NumbersOnly(line);
+  if (numbers == 1) return "a sector without warps";
+  if (numbers > 1) return "a warp outside 1 to " + std::to_string(NumSectors);
+  return "not a warp line";
 }
 
 std::string ReadFailure(const std::string& path, const std::string& why) {
@@ -118,7 +136,8 @@ bool ReadListingFile(std::string_view text, ListingFile* out) {
       if (!ParseWarpLine(line, &w)) {
         why = RefusalOf(line, false);
       } else if (w.dropped > 0) {
-        why = "a warp outside 1 to " + std::to_string(NumSectors) + ", or more than seven";
+        why = w.count + w.dropped > MaxWarps ? "more than seven warps"
+                                             : "a warp outside 1 to " + std::to_string(NumSectors);
       } else if (warped[w.sector]) {
         why = "sector " + std::to_string(w.sector) + " is in the warp listing twice";
       } else {

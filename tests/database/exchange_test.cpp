@@ -264,17 +264,17 @@ TEST_F(ListingTest, DamagedLinesAreNamedAndNothingIsImported) {
   } cases[] = {
       {Listing({"   1    2    3", "1200    1    2", "   4    5"}),
        {"line 2: sector 1200 is outside 1 to 1000"}},
-      {Listing({"   1    2 1001", "   2    1"}),
-       {"line 1: a warp outside 1 to 1000, or more than seven"}},
+      {Listing({"   1    2 1001", "   2    1", "   3    0"}),
+       {"line 1: a warp outside 1 to 1000", "line 3: a warp outside 1 to 1000"}},
       {Listing({"   1    2    3    4    5    6    7    8    9"}),
-       {"line 1: a warp outside 1 to 1000, or more than seven"}},
+       {"line 1: more than seven warps"}},
       {Listing({"   1    2", "", "   1    3"}), {"line 3: sector 1 is in the warp listing twice"}},
       {Listing({"   1 -  500  20% -  800  30%", "   2 -  500  20% -  800  30% -  900 101%"}),
        {"line 1: not a port line", "line 2: not a port line"}},
       {Listing({"Sector 4 has warps to sector(s) :  5 - 6", "   3   4x"}),
        {"line 1: not a warp line", "line 2: not a warp line"}},
-      {Listing({"   5", "   6    0", "   7    8"}),
-       {"line 1: not a warp line", "line 2: not a warp line"}},
+      {Listing({"   5", "   6    7x", "   7    8"}),
+       {"line 1: a sector without warps", "line 2: not a warp line"}},
       {"   1    2\n   2    1\n\x1b[0m   3    4\n", {"line 3: not a warp line"}},
   };
   for (const Case& c : cases) {
