@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "automation/haggle.h"
@@ -176,11 +177,11 @@ Row ReadReportRow(int16_t sector, int p) {
   return Row::kRead;
 }
 
-// The sell/steal cycle keeps the longest lot text it has seen.
+// The sell/steal cycle keeps the largest lot it has seen in OldHolds; the
+// lot haggled over and stolen back stays this sale's own.
 void KeepLongestLot() {
   if (!SellStealCommand()) return;
-  if (std::strlen(Holds) > std::strlen(OldHolds)) std::strcpy(OldHolds, Holds);
-  if (std::strlen(OldHolds) > std::strlen(Holds)) std::strcpy(Holds, OldHolds);
+  if (std::atol(Holds) > std::atol(OldHolds)) std::strcpy(OldHolds, Holds);
 }
 
 // kEsc: ESC; kOdd: the game's text was not the question's.

@@ -1,11 +1,248 @@
-// The sell/steal cycle's steal step is not built yet: a sell/steal dialogue
-// ends after its sale, as a failed steal would end it.
+// The sell/steal cycle: sell the cargo to the port, steal the same lot back,
+// and again, until a bust, the turn limit, a failure or ESC.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "automation/haggle.h"
+#include "automation/steal.h"
+#include "automation/steal_dialogue.h"
 #include "automation/trade.h"
+#include "database/run_options.h"
+#include "database/sectors.h"
+#include "platform/clock.h"
+#include "session/game_state.h"
+#include "sound/bugle.h"
 
 namespace qv {
 
-int16_t StealPhase(int16_t) {
-  return 0;
+namespace {
+
+constexpr TextSlot kAfterSale[3] = {"want to buy", "Autopilot", "?=Help)"};
+constexpr TextSlot kHoldsOrPrompt[2] = {"How many holds", "Command"};
+constexpr TextSlot kProductOrPrompt[4] = {"Fuel Ore", "Organics", "Equipment", "Command"};
+constexpr TextSlot kSellOrBuy[2] = {"want to sell", "want to buy"};
+constexpr TextSlot kProductOrBust[2] = {"Which product", "Busted"};
+constexpr TextSlot kAmountOrEnd[3] = {"How many", "Busted", "Command"};
+constexpr TextSlot kStealOutcome[3] = {"Success", "Busted", "Command"};
+
+// A sale the port breaks off is offered again, each time for a turn; this
+// many times at most in one cycle.
+constexpr int kMostSaleAttempts = 3;
+
+bool Empty(const char* product) {
+  return std::strcmp(product, "empty") == 0;
+}
+
+// A count as the digits of a 10-byte field (GetLong reads nine at most).
+void CountText(char (&field)[10], int32_t n) {
+  std::snprintf(field, sizeof field, "%d", static_cast<int>(std::clamp(n, 0, 999999999)));
+}
+
+// The lot of a sale, as the game wrote it, into Holds.
+bool ReadSaleLot() {
+  int32_t lot = 0;
+  if (!WaitFor("[") || !GetLong(&lot)) return false;
+  CountText(Holds, lot);
+  return true;
+}
+
+// The result of one sale of the cargo.
+enum class Sale { kSold, kNotSold, kStopped };
+
+// Step 2.2: waits for the question about the carried product, declining the
+// others. True at its "want to sell"; false with LastSteal set otherwise.
+bool FindSaleQuestion() {
+  for (;;) {
+    switch (LookForMany(kHoldsOrPrompt)) {
+      case 1:
+        break;
+      case 2:
+        return StealEnded(StealStop::kNotOffered);
+      default:
+        return StealEnded(StealStop::kEsc);
+    }
+    const int16_t product = LookForMany(kProductOrPrompt);
+    if (product == 0) return StealEnded(StealStop::kEsc);
+    if (product == 4) return StealEnded(StealStop::kNotOffered);
+    const bool carried = std::strcmp(ProductList[product - 1], CurrProduct) == 0;
+    const int16_t side = LookForMany(kSellOrBuy);
+    if (side == 0) return StealEnded(StealStop::kEsc);
+    if (carried && side == 1) return true;
+    SendString("0!");
+  }
+}
+
+// Steps 2.1 to 2.5: one attempt at selling the cargo.
+Sale SellOnce(int16_t sector) {
+  if (!RequestPort("P T")) return Sale::kStopped;
+  if (!FindSaleQuestion()) return Sale::kStopped;
+  if (!ReadSaleLot()) return StealEnded(StealStop::kEsc), Sale::kStopped;
+  SendString("!");
+  if (!WaitFor("buy them for")) return StealEnded(StealStop::kEsc), Sale::kStopped;
+  Barter(sector, Sell);
+  if (Segment == kReplyEsc) return StealEnded(StealStop::kEsc), Sale::kStopped;
+  const bool sold = BarterDealt(Sell);
+  if (sold) std::strcpy(CurrProduct, "empty");
+  for (;;) {
+    switch (LookForMany(kAfterSale)) {
+      case 1:
+        SendString("0!");
+        continue;
+      case 2:
+        SendString("Y");
+        if (!WaitFor("?=Help)")) return StealEnded(StealStop::kEsc), Sale::kStopped;
+        break;
+      case 3:
+        break;
+      default:
+        return StealEnded(StealStop::kEsc), Sale::kStopped;
+    }
+    break;
+  }
+  Delay(750);
+  return sold ? Sale::kSold : Sale::kNotSold;
+}
+
+// The product key of the steal question.
+const char* ProductKey(const char* product) {
+  if (product[0] == 'F') return "1";
+  if (product[0] == 'O') return "2";
+  return "3";
+}
+
+}  // namespace
+
+int16_t StealPhase(int16_t sector) {
+  // 1. Dock and choose to steal.
+  if (!RequestPort("P R")) return 0;
+  BoughtFor = 0;
+  if (!ChooseRobMenu("S")) return 0;
+  // 2. The product, or a bust at once.
+  switch (LookForMany(kProductOrBust)) {
+    case 1:
+      break;
+    case 2:
+      return Bust(sector);
+    default:
+      return StealEnded(StealStop::kEsc);
+  }
+  SendString(ProductKey(CurrProduct));
+  // 3. The amount: the lot sold, where the game offers another.
+  switch (LookForMany(kAmountOrEnd)) {
+    case 1:
+      break;
+    case 2:
+      return Bust(sector);
+    case 3:
+      return StealEnded(StealStop::kNothingToSteal);
+    default:
+      return StealEnded(StealStop::kEsc);
+  }
+  int32_t offered = 0;
+  if (!WaitFor("[") || !GetLong(&offered)) return StealEnded(StealStop::kEsc);
+  CountText(HoldsAvail, offered);
+  const int32_t wanted = std::atol(Holds);
+  int32_t taken = offered;
+  if (Holds[0] != '\0' && wanted != offered) {
+    SendString(Holds);
+    taken = wanted;
+  }
+  SendString("!");
+  // 4, 5. Away with it, or busted.
+  switch (LookForMany(kStealOutcome)) {
+    case 1:
+      LastStolen = static_cast<int16_t>(taken > 32767 ? 32767 : taken);
+      LastSteal.stop = StealStop::kNone;
+      return 1;
+    case 2:
+      return Bust(sector);
+    case 3:
+      return StealEnded(StealStop::kNothingToSteal);
+    default:
+      return StealEnded(StealStop::kEsc);
+  }
+}
+
+int16_t MakeSteal(int16_t sector) {
+  // 1.
+  BoughtFor = 0;
+  Holds[0] = '\0';
+  std::strcpy(OldProduct, CurrProduct);
+  LastSteal = StealReport{};
+  if (ComputerOn) {
+    SendString("Q");
+    ComputerOn = 0;
+  }
+  // 2. The sale, again while the port breaks it off.
+  for (int attempt = 0; !Empty(CurrProduct); ++attempt) {
+    if (attempt == kMostSaleAttempts) return StealEnded(StealStop::kNotSold);
+    if (SellOnce(sector) == Sale::kStopped) return 0;
+  }
+  LastSteal.sold = true;
+  // 3. Steal the product back.
+  std::strcpy(CurrProduct, OldProduct);
+  const int16_t stolen = StealPhase(sector);
+  if (!stolen) std::strcpy(CurrProduct, "empty");
+  return stolen;
+}
+
+void AutoSteal(int16_t sector) {
+  // 1, 2.
+  if (!MayStealOrRob()) return;
+  if (Empty(CurrProduct)) {
+    ConWrite("\n\nProduct required in holds for this command.\n");
+    return;
+  }
+  // 3, 4.
+  std::strcpy(OldHolds, "!");
+  if (sector != CurrSector) {
+    if (RefusedBusted(CurrSector) || RefusedBusted(sector)) return;
+    AutoTrade(sector);
+    return;
+  }
+  if (RefusedBusted(sector)) return;
+  // 5.
+  OptimizeOn = ProbeOn;
+  int cycles = 0;
+  long stolen = 0;
+  std::string why;
+  for (;;) {
+    if (!MakeSteal(sector)) {
+      ++cycles;
+      AnsiPrint("0;1;31m");
+      ConPrintf("\n\nStealing not successful.  Automatic stealing halted.  Cycles: %d\n\n", cycles);
+      AnsiPrint("0m");
+      why = StealWords(LastSteal.stop);
+      if (LastSteal.stop != StealStop::kEsc) AwaitPrompt();
+      break;
+    }
+    stolen += LastStolen;
+    if (!WaitFor("?=Help)")) {
+      why = StealWords(StealStop::kEsc);
+      break;
+    }
+    if (CurrTurn <= HaltTurn) {
+      AnsiPrint("0;1;35m");
+      ConWrite("\nHalt turn treshold reached. \n");
+      why = "turn limit, " + std::to_string(CurrTurn) + " left";
+      break;
+    }
+    ++cycles;
+    char text[80];
+    std::snprintf(text, sizeof text, "\n\nPress ESC now to halt stealing.  Cycles: %d \n", cycles);
+    if (EscWindow(text, 1000)) {
+      why = StealWords(StealStop::kEsc);
+      break;
+    }
+  }
+  Bugle();
+  char text[160];
+  std::snprintf(text, sizeof text, "Sell/steal: %d cycle%s, %ld holds stolen; stopped: %s.", cycles,
+                cycles == 1 ? "" : "s", stolen, why.c_str());
+  SayAtPrompt(text);
 }
 
 }  // namespace qv
