@@ -28,11 +28,12 @@ void Session::RobMenu() {
   con_.Write("\r\n" + Text("32m", PortHere().name + "'s security is light tonight. "));
   Pause();
   for (;;) {
-    con_.Write(Text("35m", "Do you want to ") + Text("1;33m", "(R)") + Text("0;35m", "ob credits or ") +
-               Text("1;33m", "(S)") + Text("0;35m", "teal product? (") + Text("1;33m", "?=Help") +
-               Text("0;35m", ") ? "));
+    con_.Write(Text("35m", "Do you want to ") + Text("1;33m", "(R)") +
+               Text("0;35m", "ob credits or ") + Text("1;33m", "(S)") +
+               Text("0;35m", "teal product? (") + Text("1;33m", "?=Help") + Text("0;35m", ") ? "));
     int k = 0;
-    while (k != 'R' && k != 'S' && k != 'Q' && k != '?' && k != kEnter) k = std::toupper(con_.Key());
+    while (k != 'R' && k != 'S' && k != 'Q' && k != '?' && k != kEnter)
+      k = std::toupper(con_.Key());
     con_.Write(Line(k == kEnter ? "" : std::string(1, static_cast<char>(k))) + Sgr(st_, "0m"));
     if (k == '?') {
       con_.Write(Line(Text("1;36m", "R  rob the port's credits   S  steal product   Q  leave")) +
@@ -68,9 +69,10 @@ void Session::StealProduct() {
   const int product = k - '1';
   const int32_t most = std::min<int32_t>(s.ship.Empty(), OnDock(PortHere(), product));
   if (most <= 0) {
-    con_.Write(Line(Text("1;31m", s.ship.Empty() <= 0 ? "You don't have any empty cargo holds."
-                                                      : "There is nothing of that here to steal.")) +
-               Sgr(st_, "0m"));
+    con_.Write(
+        Line(Text("1;31m", s.ship.Empty() <= 0 ? "You don't have any empty cargo holds."
+                                               : "There is nothing of that here to steal.")) +
+        Sgr(st_, "0m"));
     return;
   }
   int64_t holds = 0;
@@ -110,8 +112,9 @@ void Session::RobCredits() {
   if (want <= 0) return;
   const int32_t n = static_cast<int32_t>(want);
   if (n > credits) {
-    con_.Write(Line(Text("1;31m", "There aren't that many credits here.  Come back some other day.")) +
-               Sgr(st_, "0m"));
+    con_.Write(
+        Line(Text("1;31m", "There aren't that many credits here.  Come back some other day.")) +
+        Sgr(st_, "0m"));
     return;
   }
   if (RobBusted(s, n, opt_.bust_odds, static_cast<uint64_t>(s.ship.ported))) {

@@ -22,7 +22,9 @@ namespace {
 
 constexpr TextSlot kAfterSale[3] = {"want to buy", "Autopilot", "?=Help)"};
 constexpr TextSlot kHoldsOrPrompt[2] = {"How many holds", "Command"};
-constexpr TextSlot kProductOrPrompt[4] = {"Fuel Ore", "Organics", "Equipment", "Command"};
+constexpr TextSlot kQuestionPart[6] = {"Fuel Ore",     "Organics",    "Equipment",
+                                       "want to sell", "want to buy", "Command"};
+constexpr int16_t kPartPrompt = 6;
 constexpr TextSlot kSellOrBuy[2] = {"want to sell", "want to buy"};
 constexpr TextSlot kProductOrBust[2] = {"Which product", "Busted"};
 constexpr TextSlot kAmountOrEnd[3] = {"How many", "Busted", "Command"};
@@ -64,12 +66,17 @@ bool FindSaleQuestion() {
       default:
         return StealEnded(StealStop::kEsc);
     }
-    const int16_t product = LookForMany(kProductOrPrompt);
-    if (product == 0) return StealEnded(StealStop::kEsc);
-    if (product == 4) return StealEnded(StealStop::kNotOffered);
-    const bool carried = std::strcmp(ProductList[product - 1], CurrProduct) == 0;
-    const int16_t side = LookForMany(kSellOrBuy);
-    if (side == 0) return StealEnded(StealStop::kEsc);
+    // The product, or the question's end when the word is none of the three.
+    const int16_t part = LookForMany(kQuestionPart);
+    if (part == 0) return StealEnded(StealStop::kEsc);
+    if (part == kPartPrompt) return StealEnded(StealStop::kNotOffered);
+    bool carried = false;
+    int16_t side = static_cast<int16_t>(part - 3);
+    if (part <= 3) {
+      carried = std::strcmp(ProductList[part - 1], CurrProduct) == 0;
+      side = LookForMany(kSellOrBuy);
+      if (side == 0) return StealEnded(StealStop::kEsc);
+    }
     if (carried && side == 1) return true;
     SendString("0!");
   }
