@@ -199,6 +199,7 @@ int16_t MakeSteal(int16_t sector) {
 void AutoSteal(int16_t sector) {
   // 1, 2.
   if (!MayStealOrRob()) return;
+  if (RefusedBusted(CurrSector) || (sector != CurrSector && RefusedBusted(sector))) return;
   if (Empty(CurrProduct)) {
     ConWrite("\n\nProduct required in holds for this command.\n");
     return;
@@ -206,11 +207,9 @@ void AutoSteal(int16_t sector) {
   // 3, 4.
   std::strcpy(OldHolds, "!");
   if (sector != CurrSector) {
-    if (RefusedBusted(CurrSector) || RefusedBusted(sector)) return;
     AutoTrade(sector);
     return;
   }
-  if (RefusedBusted(sector)) return;
   // 5.
   OptimizeOn = ProbeOn;
   int cycles = 0;
