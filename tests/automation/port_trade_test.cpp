@@ -422,18 +422,27 @@ TEST_F(PortTradeTest, SellStealHandsTheProductToTheStealStep) {
   }
 }
 
-TEST_F(PortTradeTest, LongestLotIsKeptOnlyBySellSteal) {
-  for (char command : {'t', 's'}) {
+// The lot haggled over is always this sale's own; the sell/steal cycle keeps
+// the largest lot by value (not by the length of its text) in OldHolds.
+TEST_F(PortTradeTest, LotIsTheSalesOwnAndSellStealKeepsTheLargest) {
+  struct Case {
+    char command;
+    const char* old_holds;
+    const char* kept;
+  };
+  for (Case c : {Case{'t', "120", "120"}, Case{'s', "120", "120"}, Case{'s', "9", "50"}}) {
+    SCOPED_TRACE(std::string(1, c.command) + " " + c.old_holds);
     Fresh();
     Port(10, "BBB");
-    qv::Command = command;
-    std::strcpy(qv::OldHolds, "120");
+    qv::Command = c.command;
+    std::strcpy(qv::OldHolds, c.old_holds);
     std::strcpy(qv::CurrProduct, "Organics");
     Opens(Status(0) + SellQuestion("Organics", 50));
     line->When("\r", PortBuys(400));
     line->When("\r", Status(50) + kCommandPrompt);
     qv::MakeTrade(10);
-    EXPECT_EQ(qv::NumHolds, command == 's' ? 120 : 50) << command;
+    EXPECT_EQ(qv::NumHolds, 50);
+    EXPECT_STREQ(qv::OldHolds, c.kept);
   }
 }
 

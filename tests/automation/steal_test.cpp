@@ -315,6 +315,22 @@ TEST_F(RobTest, BustAtEitherPointMarksThePort) {
   }
 }
 
+TEST_F(RobTest, EscOrADroppedLineAtEveryWaitEndsTheRobbery) {
+  const Script full = Concat({RobTo(236, "50,000"), {{"1000\r", Robbed("1,000")}, {"Y", kPrompt}}});
+  for (bool esc : {true, false}) {
+    for (size_t cut = 0; cut < full.size(); ++cut) {
+      SCOPED_TRACE((esc ? "ESC after rule " : "line drops after rule ") + std::to_string(cut));
+      FreshRob();
+      Play(Script(full.begin(), full.begin() + static_cast<long>(cut)));
+      line->KeepOpen(esc);
+      if (esc) console.PushKeys("\x1b");
+      qv::AutoRob();
+      EXPECT_TRUE(Said("stopped: ESC, the game may still wait for an answer.")) << console.output();
+      EXPECT_FALSE(Busted());
+    }
+  }
+}
+
 TEST_F(RobTest, ExperienceAboveTheSixteenBitRangeStillRobsAPositiveAmount) {
   qv::Experience = static_cast<int16_t>(40000);  // as the 16-bit reader keeps it
   qv::RobPercentage = 100;
@@ -393,6 +409,29 @@ TEST_F(QuashTest, TotalRunsOnAcrossCommandsOnTheSameSectorOnly) {
     qv::QuashMines(c.sector);
     EXPECT_EQ(qv::TotalMines, c.total) << c.sector;
     EXPECT_TRUE(Said("stopped: no disruptors left."));
+  }
+}
+
+TEST_F(QuashTest, EscOrADroppedLineAtEveryWaitEndsTheCommand) {
+  const Script full = {
+      {"C", Launch(3)},
+      {"Y", kWhich},
+      {"456\r", "\r\nYour disruptor destroyed 5 mines!\r\n" + std::string(kComputer)},
+      {"W", "W\r\nYou do not have any Mine Disruptors.\r\n" + std::string(kComputer)},
+      {"Q", kPrompt}};
+  for (bool esc : {true, false}) {
+    for (size_t cut = 0; cut < full.size(); ++cut) {
+      SCOPED_TRACE((esc ? "ESC after rule " : "line drops after rule ") + std::to_string(cut));
+      FreshCase();
+      Play(Script(full.begin(), full.begin() + static_cast<long>(cut)));
+      line->KeepOpen(esc);
+      if (esc) console.PushKeys("\x1b");
+      qv::QuashMines(456);
+      const std::string& out = console.output();
+      const size_t summary = out.find("Quash: ");
+      ASSERT_NE(summary, std::string::npos) << out;
+      EXPECT_NE(out.find("ESC", summary), std::string::npos) << out;
+    }
   }
 }
 
