@@ -16,7 +16,7 @@ namespace {
 
 constexpr TextSlot kNoneOrLaunch[2] = {"do not have any", "launch one ?"};
 constexpr TextSlot kOutcome[3] = {"destroyed", "not an adjacent", "no mines"};
-enum { kDestroyed = 1, kNotAdjacent = 2, kNoMines = 3 };
+enum { kSaidDestroyed = 1, kSaidNotAdjacent = 2, kSaidNoMines = 3 };
 
 // Step 2: the sector typed by the player; 0 when there is none.
 int16_t AskSector() {
@@ -36,55 +36,75 @@ void AddMines(int32_t n) {
   TotalMines = static_cast<int16_t>(sum > 32767 ? 32767 : sum);
 }
 
-// Step 4: one disruptor. Empty when the next one follows, otherwise why the
-// command stops; *esc tells ESC apart.
-std::string FireOne(int16_t sector, bool* esc) {
-  *esc = true;
-  if (!WaitFor("Computer command")) return "ESC";
+// Why the command stops; kNext: the next disruptor follows.
+enum class Stop { kNext, kEsc, kNoDisruptors, kNothingDestroyed, kNotAdjacent, kNoMines };
+
+const char* Words(Stop stop) {
+  switch (stop) {
+    case Stop::kNext:
+      break;
+    case Stop::kEsc:
+      return LineClosed() ? "the line closed" : "ESC, the game may still be in its computer";
+    case Stop::kNoDisruptors:
+      return "no disruptors left";
+    case Stop::kNothingDestroyed:
+      return "the disruptor destroyed nothing";
+    case Stop::kNotAdjacent:
+      return "not an adjacent sector";
+    case Stop::kNoMines:
+      return "no mines left there";
+  }
+  return "";
+}
+
+// Step 4.4, outcome 1: the mines one disruptor destroyed.
+Stop CountDestroyed() {
+  int32_t n = 0;
+  if (!GetLong(&n)) return Stop::kEsc;
+  if (n <= 0) return Stop::kNothingDestroyed;
+  AddMines(n);
+  if (!WaitFor("!")) return Stop::kEsc;
+  AnsiPrint("1;31m");
+  ConPrintf("   %d total mines destroyed.", TotalMines);
+  AnsiPrint("0m");
+  return Stop::kNext;
+}
+
+// Step 4: one disruptor fired at sector.
+Stop FireOne(int16_t sector) {
+  if (!WaitFor("Computer command")) return Stop::kEsc;
   ComputerOn = 1;
   SendString("W");
   switch (LookForMany(kNoneOrLaunch)) {
     case 1:
-      *esc = false;
-      return "no disruptors left";
+      return Stop::kNoDisruptors;
     case 2:
       break;
     default:
-      return "ESC";
+      return Stop::kEsc;
   }
   SendString("Y");
-  if (!WaitFor("which sector?")) return "ESC";
+  if (!WaitFor("which sector?")) return Stop::kEsc;
   char typed[8];
   std::snprintf(typed, sizeof typed, "%d!", sector);
   SendString(typed);
+  Stop stop;
   switch (LookForMany(kOutcome)) {
-    case kDestroyed: {
-      int32_t n = 0;
-      if (!GetLong(&n)) return "ESC";
-      *esc = false;
-      if (n <= 0) return "the disruptor destroyed nothing";
-      AddMines(n);
-      if (!WaitFor("!")) return *esc = true, "ESC";
-      AnsiPrint("1;31m");
-      ConPrintf("   %d total mines destroyed.", TotalMines);
-      AnsiPrint("0m");
+    case kSaidDestroyed:
+      stop = CountDestroyed();
       break;
-    }
-    case kNotAdjacent:
-      *esc = false;
-      return "not an adjacent sector";
-    case kNoMines:
-      *esc = false;
-      return "no mines left there";
+    case kSaidNotAdjacent:
+      return Stop::kNotAdjacent;
+    case kSaidNoMines:
+      return Stop::kNoMines;
     default:
-      return "ESC";
+      return Stop::kEsc;
   }
+  if (stop != Stop::kNext) return stop;
   char text[80];
   std::snprintf(text, sizeof text, "\n\nPress ESC now to stop quashing mines in sector %d. \n",
                 sector);
-  if (EscWindow(text, 1500)) return "ESC";
-  *esc = false;
-  return "";
+  return EscWindow(text, 1500) ? Stop::kEsc : Stop::kNext;
 }
 
 }  // namespace
@@ -93,7 +113,7 @@ void QuashMines(int16_t sector) {
   // 1.
   if (ComputerOn) {
     SendString("Q");
-    if (!WaitFor("?=Help)")) return;
+    if (!AwaitPrompt()) return;
     ComputerOn = 0;
   }
   // 2, 3.
@@ -102,17 +122,18 @@ void QuashMines(int16_t sector) {
   QuashSector = sector;
   // 4.
   SendString("C");
-  std::string why;
-  bool esc = false;
-  while ((why = FireOne(sector, &esc)).empty()) {
+  Stop stop;
+  while ((stop = FireOne(sector)) == Stop::kNext) {
   }
   // 5. Back to the command prompt, with one "Q" at the computer's prompt.
-  if (esc) {
-    why = "ESC, the game may still be in its computer";
-  } else if (WaitFor("Computer command")) {
-    SendString("Q");
-    ComputerOn = 0;
-    if (!AwaitPrompt()) why += ", then ESC";
+  std::string why = Words(stop);
+  if (stop != Stop::kEsc) {
+    const bool left = WaitFor("Computer command") != 0;
+    if (left) {
+      SendString("Q");
+      ComputerOn = 0;
+    }
+    if (!left || !AwaitPrompt()) why += LineClosed() ? ", then the line closed" : ", then ESC";
   }
   Bugle();
   char text[160];

@@ -82,33 +82,41 @@ bool FindSaleQuestion() {
   }
 }
 
-// Steps 2.1 to 2.5: one attempt at selling the cargo.
-Sale SellOnce(int16_t sector) {
-  if (!RequestPort("P T")) return Sale::kStopped;
-  if (!FindSaleQuestion()) return Sale::kStopped;
-  if (!ReadSaleLot()) return StealEnded(StealStop::kEsc), Sale::kStopped;
-  SendString("!");
-  if (!WaitFor("buy them for")) return StealEnded(StealStop::kEsc), Sale::kStopped;
-  Barter(sector, Sell);
-  if (Segment == kReplyEsc) return StealEnded(StealStop::kEsc), Sale::kStopped;
-  const bool sold = BarterDealt(Sell);
-  if (sold) std::strcpy(CurrProduct, "empty");
+Sale Stopped(StealStop stop) {
+  StealEnded(stop);
+  return Sale::kStopped;
+}
+
+// Step 2.4: declines the purchase questions after the sale, answers the
+// autopilot, until the command prompt; false on ESC.
+bool FinishSale() {
   for (;;) {
     switch (LookForMany(kAfterSale)) {
       case 1:
         SendString("0!");
-        continue;
+        break;
       case 2:
         SendString("Y");
-        if (!WaitFor("?=Help)")) return StealEnded(StealStop::kEsc), Sale::kStopped;
-        break;
+        return WaitFor("?=Help)") != 0;
       case 3:
-        break;
+        return true;
       default:
-        return StealEnded(StealStop::kEsc), Sale::kStopped;
+        return false;
     }
-    break;
   }
+}
+
+// Steps 2.1 to 2.5: one attempt at selling the cargo.
+Sale SellOnce(int16_t sector) {
+  if (!RequestPort("P T") || !FindSaleQuestion()) return Sale::kStopped;
+  if (!ReadSaleLot()) return Stopped(StealStop::kEsc);
+  SendString("!");
+  if (!WaitFor("buy them for")) return Stopped(StealStop::kEsc);
+  Barter(sector, Sell);
+  if (Segment == kReplyEsc) return Stopped(StealStop::kEsc);
+  const bool sold = BarterDealt(Sell);
+  if (sold) std::strcpy(CurrProduct, "empty");
+  if (!FinishSale()) return Stopped(StealStop::kEsc);
   Delay(750);
   return sold ? Sale::kSold : Sale::kNotSold;
 }
@@ -120,9 +128,24 @@ const char* ProductKey(const char* product) {
   return "3";
 }
 
-}  // namespace
+// Step 3: answers the amount question (the game has written "How many") with
+// the lot sold where the game offers another; the amount taken, or -1 on ESC.
+int32_t AnswerAmount() {
+  int32_t offered = 0;
+  if (!WaitFor("[") || !GetLong(&offered)) return -1;
+  CountText(HoldsAvail, offered);
+  const int32_t wanted = std::atol(Holds);
+  int32_t taken = offered;
+  if (Holds[0] != '\0' && wanted != offered) {
+    SendString(Holds);
+    taken = wanted;
+  }
+  SendString("!");
+  return taken;
+}
 
-int16_t StealPhase(int16_t sector) {
+// Steps 1 to 5 of the steal; 1 when stolen.
+int16_t Steal(int16_t sector) {
   // 1. Dock and choose to steal.
   if (!RequestPort("P R")) return 0;
   BoughtFor = 0;
@@ -137,7 +160,7 @@ int16_t StealPhase(int16_t sector) {
       return StealEnded(StealStop::kEsc);
   }
   SendString(ProductKey(CurrProduct));
-  // 3. The amount: the lot sold, where the game offers another.
+  // 3. The amount.
   switch (LookForMany(kAmountOrEnd)) {
     case 1:
       break;
@@ -148,16 +171,8 @@ int16_t StealPhase(int16_t sector) {
     default:
       return StealEnded(StealStop::kEsc);
   }
-  int32_t offered = 0;
-  if (!WaitFor("[") || !GetLong(&offered)) return StealEnded(StealStop::kEsc);
-  CountText(HoldsAvail, offered);
-  const int32_t wanted = std::atol(Holds);
-  int32_t taken = offered;
-  if (Holds[0] != '\0' && wanted != offered) {
-    SendString(Holds);
-    taken = wanted;
-  }
-  SendString("!");
+  const int32_t taken = AnswerAmount();
+  if (taken < 0) return StealEnded(StealStop::kEsc);
   // 4, 5. Away with it, or busted.
   switch (LookForMany(kStealOutcome)) {
     case 1:
@@ -171,6 +186,15 @@ int16_t StealPhase(int16_t sector) {
     default:
       return StealEnded(StealStop::kEsc);
   }
+}
+
+}  // namespace
+
+int16_t StealPhase(int16_t sector) {
+  // The lot was sold before the steal: a steal that fails leaves the holds empty.
+  const int16_t stolen = Steal(sector);
+  if (!stolen) std::strcpy(CurrProduct, "empty");
+  return stolen;
 }
 
 int16_t MakeSteal(int16_t sector) {
@@ -191,9 +215,7 @@ int16_t MakeSteal(int16_t sector) {
   LastSteal.sold = true;
   // 3. Steal the product back.
   std::strcpy(CurrProduct, OldProduct);
-  const int16_t stolen = StealPhase(sector);
-  if (!stolen) std::strcpy(CurrProduct, "empty");
-  return stolen;
+  return StealPhase(sector);
 }
 
 void AutoSteal(int16_t sector) {
@@ -226,7 +248,7 @@ void AutoSteal(int16_t sector) {
       break;
     }
     stolen += LastStolen;
-    if (!WaitFor("?=Help)")) {
+    if (!AwaitPrompt()) {
       why = StealWords(StealStop::kEsc);
       break;
     }

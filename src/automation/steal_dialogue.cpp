@@ -71,7 +71,9 @@ int16_t Bust(int16_t sector) {
 }
 
 bool AwaitPrompt() {
-  return WaitFor("?=Help)") != 0;
+  // The command prompt's end, "... (?=Help)? :": not the computer's prompt
+  // nor the rob/steal question, which end otherwise.
+  return WaitFor("(?=Help)? :") != 0;
 }
 
 bool EscWindow(const char* text, int ms) {
@@ -98,7 +100,7 @@ const char* StealWords(StealStop stop) {
     case StealStop::kNone:
       return "done";
     case StealStop::kEsc:
-      return "ESC, the game may still wait for an answer";
+      return LineClosed() ? "the line closed" : "ESC, the game may still wait for an answer";
     case StealStop::kNoTurns:
       return "no turns left";
     case StealStop::kNoPort:

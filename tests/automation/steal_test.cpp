@@ -76,8 +76,11 @@ class StealTest : public TradeTest {
     std::strcpy(qv::Sectors[234].PortType, "BSB");
     std::strcpy(qv::CurrProduct, "Equipment");
   }
+  // A case of a table: fresh state, line and console.
   void FreshCase() {
     Fresh();
+    console.ClearOutput();
+    while (console.keys_left() != 0) console.ReadKey();
     Start();
   }
   void Play(const Script& script) {
@@ -230,7 +233,9 @@ TEST_F(StealTest, EscOrADroppedLineAtEveryWaitEndsTheCycle) {
       line->KeepOpen(esc);
       if (esc) console.PushKeys("\x1b");
       qv::AutoSteal(234);
-      EXPECT_TRUE(Said("stopped: ESC, the game may still wait for an answer.")) << console.output();
+      EXPECT_TRUE(Said(esc ? "stopped: ESC, the game may still wait for an answer."
+                           : "stopped: the line closed."))
+          << console.output();
       EXPECT_FALSE(Busted());
     }
   }
@@ -325,7 +330,9 @@ TEST_F(RobTest, EscOrADroppedLineAtEveryWaitEndsTheRobbery) {
       line->KeepOpen(esc);
       if (esc) console.PushKeys("\x1b");
       qv::AutoRob();
-      EXPECT_TRUE(Said("stopped: ESC, the game may still wait for an answer.")) << console.output();
+      EXPECT_TRUE(Said(esc ? "stopped: ESC, the game may still wait for an answer."
+                           : "stopped: the line closed."))
+          << console.output();
       EXPECT_FALSE(Busted());
     }
   }
@@ -430,7 +437,7 @@ TEST_F(QuashTest, EscOrADroppedLineAtEveryWaitEndsTheCommand) {
       const std::string& out = console.output();
       const size_t summary = out.find("Quash: ");
       ASSERT_NE(summary, std::string::npos) << out;
-      EXPECT_NE(out.find("ESC", summary), std::string::npos) << out;
+      EXPECT_NE(out.find(esc ? "ESC" : "the line closed", summary), std::string::npos) << out;
     }
   }
 }

@@ -20,6 +20,7 @@
 #include "session/game_state.h"
 #include "sim/game.h"
 #include "sim/state_file.h"
+#include "sim/steal.h"
 #include "sim/universe.h"
 #include "support/fixture.h"
 
@@ -132,12 +133,30 @@ class StealE2eTest : public ::testing::Test {
 };
 
 TEST_F(StealE2eTest, SellStealUntilABustThenThePortIsRefused) {
-  auto screen = Start("--bust-odds 2 --cargo " + std::to_string(places.product + 1) + ":50");
+  // Odds under which the game lets the first steal (its second docking) go
+  // and busts the second (its fourth).
+  qv::sim::GameSetup setup;
+  setup.seed = kSeed;
+  setup.player.experience = 5000;
+  setup.player.sector = static_cast<int16_t>(places.port);
+  const qv::sim::GameState start = qv::sim::NewGame(setup, 0);
+  int odds = 2;
+  while (odds < 100 &&
+         (qv::sim::StealBusted(start, 50, odds, 2) || !qv::sim::StealBusted(start, 50, odds, 4)))
+    ++odds;
+  ASSERT_LT(odds, 100);
+  auto screen = Start("--bust-odds " + std::to_string(odds) + " --cargo " +
+                      std::to_string(places.product + 1) + ":50");
+  // Haggling off (option 5), so that the cycles are quick.
+  screen->Type("/o5\r\r");
+  screen->Settle(1000, kLong);
   screen->Type("/s");
   ASSERT_TRUE(screen->WaitFor("Sell/steal:", kLong)) << screen->Text();
   const std::string after_cycle = screen->Text();
   EXPECT_NE(after_cycle.find("Busted!"), std::string::npos) << after_cycle;
-  EXPECT_NE(after_cycle.find("stopped: busted, the port is marked."), std::string::npos)
+  EXPECT_NE(after_cycle.find("Sell/steal: 2 cycles, 50 holds stolen; stopped: busted, the port "
+                             "is marked."),
+            std::string::npos)
       << after_cycle;
   screen->Type("/s");
   EXPECT_TRUE(screen->WaitFor("Busted at the port of sector " + std::to_string(places.port), kLong))
