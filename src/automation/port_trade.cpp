@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "automation/haggle.h"
+#include "automation/steal_dialogue.h"
 #include "automation/trade.h"
 #include "database/datafile.h"
 #include "database/sectors.h"
@@ -423,7 +424,9 @@ int16_t MakeTrade(int16_t sector) {
     }
     if (SellStealCommand()) {
       std::strcpy(CurrProduct, asked);
-      return HandToSteal(sector, other, sold_product);
+      const int16_t stolen = HandToSteal(sector, other, sold_product);
+      if (stolen) return Ended(Outcome::kTraded, stolen);
+      return Ended(LastSteal.stop == StealStop::kEsc ? Outcome::kEsc : Outcome::kStealFailed, 0);
     }
     int32_t lot;
     if (!ReadLot(&lot)) return Ended(Outcome::kEsc, 0);

@@ -176,7 +176,7 @@ int16_t Steal(int16_t sector) {
   // 4, 5. Away with it, or busted.
   switch (LookForMany(kStealOutcome)) {
     case 1:
-      LastStolen = static_cast<int16_t>(taken > 32767 ? 32767 : taken);
+      LastStolen = taken;
       LastSteal.stop = StealStop::kNone;
       return 1;
     case 2:

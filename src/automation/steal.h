@@ -8,7 +8,7 @@ namespace qv {
 inline char HoldsAvail[10] = "";  // the default amount the game offered for the last steal
 inline int16_t QuashSector = 0;   // the sector of the last /Q
 inline int16_t TotalMines = 0;    // mines destroyed in QuashSector so far
-inline int16_t LastStolen = 0;    // holds the last successful steal took
+inline int32_t LastStolen = 0;    // holds the last successful steal took
 inline int32_t LastRobbed = 0;    // credits the last successful robbery took
 
 // /s and /S: the sell/steal cycle here, or the two-port trading cycle with

@@ -138,8 +138,8 @@ bool RefusedBusted(int16_t sector) {
 
 void ResetStealState() {
   HoldsAvail[0] = '\0';
-  QuashSector = TotalMines = LastStolen = 0;
-  LastRobbed = 0;
+  QuashSector = TotalMines = 0;
+  LastStolen = LastRobbed = 0;
   LastSteal = StealReport{};
 }
 

@@ -143,6 +143,37 @@ TEST_F(StealTest, OfferedAmountOtherThanTheLotIsTypedOver) {
   EXPECT_STREQ(qv::HoldsAvail, "15");
 }
 
+// Lots beyond 16 bits and an offered amount of more digits than a count holds.
+TEST_F(StealTest, LargeCountsKeepTheirValue) {
+  struct Case {
+    const char* offered;
+    const char* typed;
+    const char* avail;
+  };
+  for (Case c : {Case{"70000", "3\r", "70000"}, Case{"123456789012", "370000\r", "123456789"}}) {
+    SCOPED_TRACE(c.offered);
+    FreshCase();
+    qv::HaltTurn = 300;
+    line->When("PT", CommerceReport(238, kBsb) + Status(0) +
+                         "\r\nHow many holds of Equipment do you want to sell [70000]? ");
+    line->When("\r",
+               "Agreed, 70000 units.\r\n\r\nWe'll buy them for 1,400,000 credits.\r\n"
+               "Your offer [1,400,000] ? ");
+    line->When("\r", Status(70000) + kPrompt);
+    line->When("PR", Docked(237));
+    line->When("\r ", kMenu);
+    line->When("S", "S\r\nWhich product do you want to steal (1-3)? ");
+    line->When("3", std::string("3\r\nHow many holds do you want to steal [") + c.offered + "]? ");
+    line->When("\r", "\r\nBusted! The guards grab you.\r\n" + std::string(kPrompt));
+    qv::AutoSteal(234);
+    EXPECT_EQ(line->pending_rules(), 0u);
+    EXPECT_STREQ(qv::Holds, "70000");
+    EXPECT_STREQ(qv::HoldsAvail, c.avail);
+    const std::string& sent = line->sent();
+    EXPECT_EQ(sent.substr(sent.size() - std::strlen(c.typed)), c.typed);
+  }
+}
+
 TEST_F(StealTest, AlignmentLimitIsMinusOneHundred) {
   struct Case {
     int16_t alignment;
@@ -203,6 +234,13 @@ TEST_F(StealTest, DialoguesStopWhereThePortCannotGoOn) {
                      std::string(kPrompt)}}}),
        "the port offered no robbery", "empty"},
       {"no port, rob", 'R', {{"PR", no_port}}, "no port in this sector", "Equipment"},
+      {"nothing on the dock", 's',
+       Concat({Sale(238),
+               {{"PR", Docked(237)},
+                {"\r ", kMenu},
+                {"S", "S\r\nWhich product do you want to steal (1-3)? "},
+                {"3", "3\r\nThere is nothing of that here to steal.\r\n" + std::string(kPrompt)}}}),
+       "nothing to steal", "empty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,6 +277,39 @@ TEST_F(StealTest, EscOrADroppedLineAtEveryWaitEndsTheCycle) {
       EXPECT_FALSE(Busted());
     }
   }
+}
+
+// With a partner sector the trading cycle runs and steals after each sale;
+// a bust ends it there.
+TEST_F(StealTest, TwoPortCycleStealsAfterTheSaleAndStopsAtABust) {
+  const ReportRow bss[3] = {
+      {"Buying", 2300, 100, 0}, {"Selling", 1200, 87, 0}, {"Selling", 800, 45, 0}};
+  qv::CurrSector = 10;
+  qv::InputSector = 20;
+  std::strcpy(qv::Sectors[10].PortType, "SBB");
+  std::strcpy(qv::Sectors[20].PortType, "BSS");
+  std::strcpy(qv::CurrProduct, "Fuel Ore");
+  Play({{"20\r", "\r\nWarping to Sector 20\r\n" + std::string(kPrompt)},
+        {"PT", CommerceReport(239, bss) + Status(0) + SellQuestion("Fuel Ore", 20)},
+        {"\r", PortBuys(300)},
+        {"\r", Status(20) + BuyQuestion("Organics", 20)},
+        {"0\r", BuyQuestion("Equipment", 20)},
+        {"0\r", kPrompt},
+        // The partner sells Fuel Ore and buys Equipment, the product
+        // offered first: that is stolen.
+        {"PR", Docked(238)},
+        {"\r ", kMenu},
+        {"S", "S\r\nWhich product do you want to steal (1-3)? "},
+        {"3", "3\r\nHow many holds do you want to steal [20]? "},
+        {"\r", "\r\nBusted! The guards grab you.\r\n" + std::string(kPrompt)}});
+  qv::AutoSteal(20);
+  EXPECT_EQ(line->pending_rules(), 0u);
+  EXPECT_TRUE(Busted(20));
+  EXPECT_EQ(qv::NotConsumatedSector, 20);
+  EXPECT_STREQ(qv::CurrProduct, "empty");
+  EXPECT_TRUE(Said("Sold 20 Fuel Ore for 300; the steal failed: busted, the port is marked."))
+      << console.output();
+  EXPECT_TRUE(Said("Transaction not consumated.  /s command halted."));
 }
 
 class RobTest : public StealTest {
@@ -336,6 +407,13 @@ TEST_F(RobTest, EscOrADroppedLineAtEveryWaitEndsTheRobbery) {
       EXPECT_FALSE(Busted());
     }
   }
+}
+
+TEST_F(RobTest, NoExperienceRobsNothing) {
+  qv::Experience = 0;
+  qv::AutoRob();
+  EXPECT_EQ(line->sent(), "");
+  EXPECT_TRUE(Said("No experience to rob with"));
 }
 
 TEST_F(RobTest, ExperienceAboveTheSixteenBitRangeStillRobsAPositiveAmount) {
