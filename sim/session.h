@@ -100,8 +100,9 @@ class Session {
   int64_t HoldPrice(int holds) const;
 
   // robbing and stealing at the port (session_steal.cpp)
+  // The turn a docking costs, and the line that says so; false without turns.
+  bool PortTurn();
   void RobMenu();
-  bool CrimeTurn();
   void StealProduct();
   void RobCredits();
 

@@ -78,15 +78,8 @@ bool Session::Dock() {
   qv::sim::Port& port = PortHere();
   Player& pl = game_.player();
   con_.Write(Heading(st_, "<Port>") + "\r\n" + Line(Text("32m", "Docking...")));
-  if (pl.turns <= 0) {
-    con_.Write(Line(Text("1;31m", "You don't have any turns left.")) + Sgr(st_, "0m"));
-    return false;
-  }
-  --pl.turns;
-  ++game_.ship().ported;
-  con_.Write(
-      Line(Text("1;33m", "One turn deducted, ") + std::to_string(pl.turns) + " turns left.") +
-      Sgr(st_, "0m") + "\r\n");
+  if (!PortTurn()) return false;
+  con_.Write("\r\n");
   con_.Write(Line(Text("32m", "Commerce report for ") + Text("1;36m", port.name) +
                   Text("0;32m", ": ") + GameDateTime(game_.clock().Now())) +
              "\r\n" + Line(Text("1;35m", "-=-=-        Docking Log        -=-=-")) +

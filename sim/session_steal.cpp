@@ -9,7 +9,7 @@
 
 namespace qv::sim {
 
-bool Session::CrimeTurn() {
+bool Session::PortTurn() {
   Player& pl = game_.player();
   if (pl.turns <= 0) {
     con_.Write(Line(Text("1;31m", "You don't have any turns left.")) + Sgr(st_, "0m"));
@@ -24,7 +24,7 @@ bool Session::CrimeTurn() {
 }
 
 void Session::RobMenu() {
-  if (!CrimeTurn()) return;
+  if (!PortTurn()) return;
   con_.Write("\r\n" + Text("32m", PortHere().name + "'s security is light tonight. "));
   Pause();
   for (;;) {

@@ -26,9 +26,6 @@ constexpr TextSlot kQuestionPart[6] = {"Fuel Ore",     "Organics",    "Equipment
                                        "want to sell", "want to buy", "Command"};
 constexpr int16_t kPartPrompt = 6;
 constexpr TextSlot kSellOrBuy[2] = {"want to sell", "want to buy"};
-constexpr TextSlot kProductOrBust[2] = {"Which product", "Busted"};
-constexpr TextSlot kAmountOrEnd[3] = {"How many", "Busted", "Command"};
-constexpr TextSlot kStealOutcome[3] = {"Success", "Busted", "Command"};
 
 // A sale the port breaks off is offered again, each time for a turn; this
 // many times at most in one cycle.
@@ -144,6 +141,23 @@ int32_t AnswerAmount() {
   return taken;
 }
 
+// The next of wanted, a bust and the command prompt: true on wanted; a bust
+// marks the port; the prompt means nothing is to be stolen.
+bool Next(int16_t sector, const char* wanted) {
+  TextSlot list[3] = {"", "Busted", "Command"};
+  std::snprintf(list[0], sizeof list[0], "%s", wanted);
+  switch (LookForMany(list)) {
+    case 1:
+      return true;
+    case 2:
+      return Bust(sector);
+    case 3:
+      return StealEnded(StealStop::kNothingToSteal);
+    default:
+      return StealEnded(StealStop::kEsc);
+  }
+}
+
 // Steps 1 to 5 of the steal; 1 when stolen.
 int16_t Steal(int16_t sector) {
   // 1. Dock and choose to steal.
@@ -151,41 +165,17 @@ int16_t Steal(int16_t sector) {
   BoughtFor = 0;
   if (!ChooseRobMenu("S")) return 0;
   // 2. The product, or a bust at once.
-  switch (LookForMany(kProductOrBust)) {
-    case 1:
-      break;
-    case 2:
-      return Bust(sector);
-    default:
-      return StealEnded(StealStop::kEsc);
-  }
+  if (!Next(sector, "Which product")) return 0;
   SendString(ProductKey(CurrProduct));
   // 3. The amount.
-  switch (LookForMany(kAmountOrEnd)) {
-    case 1:
-      break;
-    case 2:
-      return Bust(sector);
-    case 3:
-      return StealEnded(StealStop::kNothingToSteal);
-    default:
-      return StealEnded(StealStop::kEsc);
-  }
+  if (!Next(sector, "How many")) return 0;
   const int32_t taken = AnswerAmount();
   if (taken < 0) return StealEnded(StealStop::kEsc);
   // 4, 5. Away with it, or busted.
-  switch (LookForMany(kStealOutcome)) {
-    case 1:
-      LastStolen = taken;
-      LastSteal.stop = StealStop::kNone;
-      return 1;
-    case 2:
-      return Bust(sector);
-    case 3:
-      return StealEnded(StealStop::kNothingToSteal);
-    default:
-      return StealEnded(StealStop::kEsc);
-  }
+  if (!Next(sector, "Success")) return 0;
+  LastStolen = taken;
+  LastSteal.stop = StealStop::kNone;
+  return 1;
 }
 
 }  // namespace

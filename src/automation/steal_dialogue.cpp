@@ -1,5 +1,6 @@
 #include "automation/steal_dialogue.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "automation/steal.h"
@@ -13,13 +14,6 @@
 #include "session/screen_output.h"
 
 namespace qv {
-
-namespace {
-
-constexpr TextSlot kPauseOrPrompt[2] = {"[Pause]", "Command"};
-constexpr TextSlot kMenuOrPrompt[2] = {"(?=Help)", "Command"};
-
-}  // namespace
 
 int16_t StealEnded(StealStop stop) {
   LastSteal.stop = stop;
@@ -42,25 +36,30 @@ bool RequestPort(const char* keys) {
   return true;
 }
 
+namespace {
+
+// Waits for wanted; false when the command prompt comes first (the port
+// offers no robbery) or on ESC.
+bool Reached(const char* wanted) {
+  TextSlot list[2] = {"", "Command"};
+  std::snprintf(list[0], sizeof list[0], "%s", wanted);
+  switch (LookForMany(list)) {
+    case 1:
+      return true;
+    case 2:
+      return StealEnded(StealStop::kNoRobbing);
+    default:
+      return StealEnded(StealStop::kEsc);
+  }
+}
+
+}  // namespace
+
 bool ChooseRobMenu(const char* key) {
-  switch (LookForMany(kPauseOrPrompt)) {
-    case 1:
-      break;
-    case 2:
-      return StealEnded(StealStop::kNoRobbing);
-    default:
-      return StealEnded(StealStop::kEsc);
-  }
+  if (!Reached("[Pause]")) return false;
   SendString("!");
-  Async_Send(Port, ' ');
-  switch (LookForMany(kMenuOrPrompt)) {
-    case 1:
-      break;
-    case 2:
-      return StealEnded(StealStop::kNoRobbing);
-    default:
-      return StealEnded(StealStop::kEsc);
-  }
+  Async_Send(Port, ' ');  // a real blank: SendString's blank is a pause
+  if (!Reached("(?=Help)")) return false;
   SendString(key);
   return true;
 }
