@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../trade/program_run.h"
 #include "../trade/tmux_screen.h"
 #include "database/config.h"
 #include "database/datafile.h"
@@ -60,7 +61,8 @@ class StealE2eTest : public ::testing::Test {
     char tmpl[] = "/tmp/qv-steal-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
-    places = FindPlaces(qv::sim::GenerateUniverse(kSeed, 1000));
+    universe = qv::sim::GenerateUniverse(kSeed, 1000);
+    places = FindPlaces(universe);
     ASSERT_NE(places.port, 0);
     WriteFiles();
   }
@@ -76,6 +78,7 @@ class StealE2eTest : public ::testing::Test {
     qv::ConfigValues v;
     v.InstructionsOn = 0;
     v.BugleOn = 0;
+    v.SaveCfgOtherOn = 3;  // the port reports are kept
     v.FileNames[0] = "STEAL.QVN";
     std::ofstream(dir / "QUORVANE.CFG", std::ios::binary) << qv::FormatConfig(v);
     fs::path here = fs::current_path();
@@ -90,17 +93,21 @@ class StealE2eTest : public ::testing::Test {
     qv::Alignment = -200;
     qv::Experience = 5000;
     qv::ACmdSent = 1;
+    qv::SaveCfgOtherOn = 3;
     qv::DatabaseError error;
     ASSERT_TRUE(qv::SaveDataFile(&error)) << error.message;
     fs::current_path(here);
     ResetAllState();
   }
+  // The game's command line, started at the port.
+  std::string Game(const std::string& game_options) {
+    return std::string(QV_BINARY_DIR) + "/sim/twgame --seed " + std::to_string(kSeed) +
+           " --state game.state --alignment -200 --experience 5000 --holds 50 --sector " +
+           std::to_string(places.port) + " " + game_options;
+  }
   std::unique_ptr<TmuxScreen> Start(const std::string& game_options) {
     const std::string command =
-        std::string(QV_BINARY_DIR) + "/quorvane 1 --line 'exec:" + QV_BINARY_DIR +
-        "/sim/twgame --seed " + std::to_string(kSeed) +
-        " --state game.state --alignment -200 --experience 5000" + " --holds 50 --sector " +
-        std::to_string(places.port) + " " + game_options + "'";
+        std::string(QV_BINARY_DIR) + "/quorvane 1 --line 'exec:" + Game(game_options) + "'";
     auto screen = std::make_unique<TmuxScreen>(dir.string(), command);
     EXPECT_TRUE(screen->started()) << "tmux is needed (scripts/install-deps.sh installs it)";
     EXPECT_TRUE(screen->WaitFor("(?=Help)? :", kLong)) << screen->Text();
@@ -129,6 +136,7 @@ class StealE2eTest : public ::testing::Test {
   }
 
   fs::path dir;
+  qv::sim::Universe universe;
   Places places;
 };
 
@@ -169,6 +177,26 @@ TEST_F(StealE2eTest, SellStealUntilABustThenThePortIsRefused) {
   EXPECT_EQ(game.busts[0], places.port);
   // The bust took the cargo.
   EXPECT_EQ(game.ship.Used(), 0);
+}
+
+// The game ends in the middle of the cycle (killed eight seconds after its
+// start): Quorvane says so, saves what it read of the game, and leaves.
+TEST_F(StealE2eTest, LineDroppingMidCycleSavesWhatWasLearntAndLeaves) {
+  ProgramPipe p(dir.string(), {std::string(QV_BINARY_DIR) + "/quorvane", "1", "--line",
+                               "exec:timeout --foreground -s TERM 8 " +
+                                   Game("--bust-odds 100000 --cargo " +
+                                        std::to_string(places.product + 1) + ":50")});
+  p.Settle(3000, kLong);
+  p.Send("/s");
+  EXPECT_EQ(p.Wait(kLong), 0) << p.output();
+  EXPECT_NE(p.output().find("stopped: the line closed."), std::string::npos) << p.output();
+  // What the session read of the game: where the ship is and the port's class.
+  const qv::DataFileImage data = SavedData();
+  const qv::DataRecord& port = data.records[places.port - 1];
+  EXPECT_EQ(data.header.current_sector, places.port);
+  EXPECT_TRUE(port.sw & qv::ExploredSw);
+  EXPECT_STREQ(port.port_type, qv::sim::ClassLetters(universe.at(places.port).port.port_class));
+  EXPECT_FALSE(port.sw & qv::BustedSw);
 }
 
 TEST_F(StealE2eTest, RobberyTakesWhatTheGameCounts) {
