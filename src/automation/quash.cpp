@@ -37,7 +37,17 @@ void AddMines(int32_t n) {
 }
 
 // Why the command stops; kNext: the next disruptor follows.
-enum class Stop { kNext, kEsc, kNoDisruptors, kNothingDestroyed, kNotAdjacent, kNoMines };
+// kEscWindow: ESC in the window after a disruptor, the game at its computer
+// prompt; kEsc: ESC during a wait, where the game is not known.
+enum class Stop {
+  kNext,
+  kEsc,
+  kEscWindow,
+  kNoDisruptors,
+  kNothingDestroyed,
+  kNotAdjacent,
+  kNoMines
+};
 
 const char* Words(Stop stop) {
   switch (stop) {
@@ -45,6 +55,8 @@ const char* Words(Stop stop) {
       break;
     case Stop::kEsc:
       return LineClosed() ? "the line closed" : "ESC, the game may still be in its computer";
+    case Stop::kEscWindow:
+      return "ESC";
     case Stop::kNoDisruptors:
       return "no disruptors left";
     case Stop::kNothingDestroyed:
@@ -104,7 +116,7 @@ Stop FireOne(int16_t sector) {
   char text[80];
   std::snprintf(text, sizeof text, "\n\nPress ESC now to stop quashing mines in sector %d. \n",
                 sector);
-  return EscWindow(text, 1500) ? Stop::kEsc : Stop::kNext;
+  return EscWindow("1;37m", text, 1500) ? Stop::kEscWindow : Stop::kNext;
 }
 
 }  // namespace

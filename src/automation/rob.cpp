@@ -106,7 +106,7 @@ std::string RobOnce(int32_t* target, long* robbed) {
     return "one robbery a visit in this game version";
   }
   // 9.
-  if (EscWindow("\n\nPress ESC now to halt robbing.\n", 1000)) return StealWords(StealStop::kEsc);
+  if (EscWindow("0;1;37m", "\n\nPress ESC now to halt robbing.\n", 1000)) return "ESC";
   return "";
 }
 

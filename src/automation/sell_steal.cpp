@@ -251,8 +251,8 @@ void AutoSteal(int16_t sector) {
     ++cycles;
     char text[80];
     std::snprintf(text, sizeof text, "\n\nPress ESC now to halt stealing.  Cycles: %d \n", cycles);
-    if (EscWindow(text, 1000)) {
-      why = StealWords(StealStop::kEsc);
+    if (EscWindow("0;1;37m", text, 1000)) {
+      why = "ESC";
       break;
     }
   }

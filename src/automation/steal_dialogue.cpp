@@ -75,8 +75,8 @@ bool AwaitPrompt() {
   return WaitFor("(?=Help)? :") != 0;
 }
 
-bool EscWindow(const char* text, int ms) {
-  AnsiPrint("0;1;37m");
+bool EscWindow(const char* color, const char* text, int ms) {
+  AnsiPrint(color);
   ConWrite(text);
   Con().Flush();  // seen during the pause, not after it
   Delay(ms);

@@ -37,8 +37,8 @@ bool ChooseRobMenu(const char* key);
 int16_t Bust(int16_t sector);
 // Waits for the end of the game's command prompt; false on ESC.
 bool AwaitPrompt();
-// Shows text in bright white and waits ms; true when ESC was pressed.
-bool EscWindow(const char* text, int ms);
+// Shows text in color and waits ms; true when ESC was pressed.
+bool EscWindow(const char* color, const char* text, int ms);
 // A line of the program's own at the start of a line.
 void SayAtPrompt(const std::string& text);
 const char* StealWords(StealStop stop);

@@ -520,6 +520,42 @@ TEST_F(QuashTest, EscOrADroppedLineAtEveryWaitEndsTheCommand) {
   }
 }
 
+// Keys that show up only once a window of ms has been waited.
+class WindowConsole : public RecordingConsole {
+ public:
+  WindowConsole(qv::TestClock* clock, int ms) : clock_(clock), ms_(ms) {}
+  bool KeyPressed() override {
+    bool waited = false;
+    for (int d : clock_->delays()) waited |= d == ms_;
+    return waited && RecordingConsole::KeyPressed();
+  }
+
+ private:
+  qv::TestClock* clock_;
+  int ms_;
+};
+
+// ESC in the window after a disruptor: the game is at its computer prompt,
+// which the command still leaves.
+TEST_F(QuashTest, EscInTheWindowStopsAndLeavesTheComputer) {
+  WindowConsole keys(&clock, 1500);
+  qv::SetConsole(&keys);
+  keys.PushKeys("\x1b");
+  line->When("C", Launch(3));
+  line->When("Y", kWhich);
+  line->When("456\r", "\r\nYour disruptor destroyed 5 mines!\r\n" + std::string(kComputer));
+  line->When("Q", kPrompt);
+  qv::QuashMines(456);
+  qv::SetConsole(&console);
+  EXPECT_EQ(line->pending_rules(), 0u);
+  EXPECT_EQ(line->sent(), "CWY456\rQ");
+  EXPECT_EQ(keys.keys_left(), 0u);
+  EXPECT_NE(keys.output().find("Quash: 5 mines destroyed in sector 456; stopped: ESC."),
+            std::string::npos)
+      << keys.output();
+  EXPECT_EQ(qv::ComputerOn, 0);
+}
+
 TEST_F(QuashTest, CountsBeyondSixteenBitsStopAtTheMost) {
   line->When("C", Launch(3));
   line->When("Y", kWhich);

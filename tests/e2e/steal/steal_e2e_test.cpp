@@ -233,5 +233,28 @@ TEST_F(StealE2eTest, QuashUntilNoMinesCountsWhatTheGameDestroyed) {
   EXPECT_LT(game.ship.disruptors, 20);
 }
 
+// ESC in the window after a disruptor stops at once, back at the command
+// prompt, the total what the sector lost.
+TEST_F(StealE2eTest, EscInTheQuashWindowStopsWithTheTotalSoFar) {
+  auto screen = Start("--disruptors 20 --mines " + std::to_string(places.neighbour) + ":25");
+  screen->Type("/" + std::to_string(places.neighbour) + "Q");
+  ASSERT_TRUE(screen->WaitFor("Press ESC now to stop quashing", kLong)) << screen->Text();
+  screen->Press("Escape");
+  ASSERT_TRUE(screen->WaitFor("Quash:", kLong)) << screen->Text();
+  const std::string text = screen->Text();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(text, m,
+                                std::regex("Quash: ([0-9]+) mines destroyed in sector [0-9]+; "
+                                           "stopped: ESC\\.")))
+      << text;
+  EXPECT_NE(text.rfind("Command [TL="), std::string::npos);
+  Quit(*screen);
+  const qv::sim::GameState game = SavedGame();
+  const auto left = game.mines.find(static_cast<int16_t>(places.neighbour));
+  ASSERT_NE(left, game.mines.end());
+  EXPECT_EQ(25 - left->second, std::atoi(m[1].str().c_str()));
+  EXPECT_EQ(game.ship.disruptors, 19);
+}
+
 }  // namespace
 }  // namespace qvtest
