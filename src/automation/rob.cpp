@@ -19,7 +19,7 @@ namespace {
 
 constexpr TextSlot kCreditsOrBust[3] = {"Busted!", "in excess of", "Command"};
 constexpr TextSlot kRobOutcome[3] = {"Busted!", "Success!", "other day"};
-constexpr TextSlot kStayOrPrompt[2] = {"stay here", "?=Help)"};
+constexpr TextSlot kStayOrPrompt[2] = {"stay here", "(?=Help)? :"};
 enum { kBusted = 1, kSuccess = 2, kOtherDay = 3 };
 
 // A robbery that leaves the port fewer credits than this is the last one.

@@ -20,7 +20,8 @@ namespace qv {
 
 namespace {
 
-constexpr TextSlot kAfterSale[3] = {"want to buy", "Autopilot", "?=Help)"};
+// The command prompt by its whole end, so that nothing of it is left to come.
+constexpr TextSlot kAfterSale[3] = {"want to buy", "Autopilot", "(?=Help)? :"};
 constexpr TextSlot kHoldsOrPrompt[2] = {"How many holds", "Command"};
 constexpr TextSlot kQuestionPart[6] = {"Fuel Ore",     "Organics",    "Equipment",
                                        "want to sell", "want to buy", "Command"};
@@ -94,7 +95,7 @@ bool FinishSale() {
         break;
       case 2:
         SendString("Y");
-        return WaitFor("?=Help)") != 0;
+        return AwaitPrompt();
       case 3:
         return true;
       default:
@@ -234,7 +235,8 @@ void AutoSteal(int16_t sector) {
       ConPrintf("\n\nStealing not successful.  Automatic stealing halted.  Cycles: %d\n\n", cycles);
       AnsiPrint("0m");
       why = StealWords(LastSteal.stop);
-      if (LastSteal.stop != StealStop::kEsc) AwaitPrompt();
+      // The last sale broken off ended at the prompt already.
+      if (LastSteal.stop != StealStop::kEsc && LastSteal.stop != StealStop::kNotSold) AwaitPrompt();
       break;
     }
     stolen += LastStolen;

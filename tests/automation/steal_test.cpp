@@ -143,6 +143,23 @@ TEST_F(StealTest, OfferedAmountOtherThanTheLotIsTypedOver) {
   EXPECT_STREQ(qv::HoldsAvail, "15");
 }
 
+// A port that breaks off the sale is asked again, a turn each time, three
+// times at most; the cargo stays aboard.
+TEST_F(StealTest, SaleBrokenOffThreeTimesEndsTheCycle) {
+  qv::HaggleOn = 1;
+  for (int turns : {238, 237, 236}) {
+    line->When("PT", CommerceReport(turns, kBsb) + Status(0) + SellQuestion("Equipment", 20));
+    line->When("\r", PortBuys(400));
+    line->When("\r", "\r\nWe're not interested.\r\n" + std::string(kPrompt));
+  }
+  qv::AutoSteal(234);
+  EXPECT_EQ(line->pending_rules(), 0u);
+  EXPECT_EQ(line->sent().find("PR"), std::string::npos);
+  EXPECT_STREQ(qv::CurrProduct, "Equipment");
+  EXPECT_EQ(qv::CurrTurn, 236);
+  EXPECT_TRUE(Said("stopped: the port would not buy the cargo.")) << console.output();
+}
+
 // Lots beyond 16 bits and an offered amount of more digits than a count holds.
 TEST_F(StealTest, LargeCountsKeepTheirValue) {
   struct Case {
