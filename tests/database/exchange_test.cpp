@@ -178,6 +178,45 @@ TEST_F(ExchangeTest, ErrorsGiveTheLineOfTheFault) {
   EXPECT_EQ(v.items[1].text, "\xE9");
 }
 
+// The schema in docs/ names the members the export writes, in its order,
+// and every mark.
+TEST_F(ExchangeTest, TheSchemaDescribesTheDocument) {
+  SaveVariedDatabase("A.QVN");
+  JsonValue doc, schema;
+  std::string problem;
+  ASSERT_TRUE(ParseJson(Export("A.QVN"), &doc, &problem)) << problem;
+  ASSERT_TRUE(ParseJson(ReadFile(std::string(QV_SOURCE_DIR) + "/docs/database.schema.json"),
+                        &schema, &problem))
+      << problem;
+  auto names = [](const JsonValue& object) {
+    std::vector<std::string> n;
+    for (const auto& [key, value] : object.members) n.push_back(key);
+    return n;
+  };
+  auto required = [](const JsonValue& object) {
+    std::vector<std::string> n;
+    for (const JsonValue& v : object.Find("required")->items) n.push_back(v.text);
+    return n;
+  };
+  const JsonValue& props = *schema.Find("properties");
+  const JsonValue& sector = *schema.Find("$defs")->Find("sector");
+  EXPECT_EQ(required(schema), names(doc));
+  for (const char* group : {"ship", "game", "mapper"})
+    EXPECT_EQ(required(*props.Find(group)), names(*doc.Find(group))) << group;
+  EXPECT_EQ(required(sector), names(doc.Find("sectors")->items[1]));
+  std::vector<std::string> marks;
+  for (const JsonValue& v : doc.Find("sectors")->items[1].Find("marks")->items)
+    marks.push_back(v.text);
+  std::vector<std::string> schema_marks;
+  for (const JsonValue& v :
+       sector.Find("properties")->Find("marks")->Find("items")->Find("enum")->items)
+    schema_marks.push_back(v.text);
+  // Sector 2 carries every mark but merged and lane, which 1 and 4 carry.
+  marks.insert(marks.begin() + 3, "merged");
+  marks.insert(marks.begin() + 5, "lane");
+  EXPECT_EQ(schema_marks, marks);
+}
+
 class ListingTest : public ExchangeTest {
  protected:
   static std::string Listing(std::initializer_list<const char*> lines) {
