@@ -100,6 +100,9 @@ TEST_F(QvnsetupExchangeTest, RefusalsSayWhyAndLeaveTheDataFile) {
       {{"--import-listing", "bad.txt", "NONE.QVN"}, 1, {"There is no data file NONE.QVN."}},
       {{"--export-json", "NONE.QVN", "x.json"}, 1, {"There is no data file NONE.QVN."}},
       {{"--export-listing", "A.QVN"}, 2, {"--export-listing wants two file names"}},
+      {{"--export-json", "A.QVN", "./A.QVN"},
+       2,
+       {"A.QVN and ./A.QVN are the same file; nothing was written."}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.args), c.status) << c.args[0] << " " << err_;

@@ -2,6 +2,9 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "database/datafile_lock.h"
 #include "database/exchange_json.h"
 #include "database/listing_file.h"
@@ -49,6 +52,12 @@ int RunExchange(const std::vector<std::string>& args, std::FILE* out, std::FILE*
     return 2;
   }
   const std::string &opt = args[0], &from = args[1], &to = args[2];
+  std::error_code ignored;
+  if (std::filesystem::equivalent(from, to, ignored)) {
+    std::fprintf(err, "qvnsetup: %s and %s are the same file; nothing was written.\n",
+                 from.c_str(), to.c_str());
+    return 2;
+  }
   DatabaseError error;
   bool ok = false;
   int16_t merged = 0;
