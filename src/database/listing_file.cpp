@@ -1,6 +1,7 @@
 #include "database/listing_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "database/exchange_json.h"
@@ -183,14 +184,24 @@ bool ExportListingFile(const std::string& from, const std::string& to, DatabaseE
   return true;
 }
 
-bool ImportListingFile(const std::string& from, const std::string& into, int16_t* merged,
-                       DatabaseError* error) {
+bool IsListingFile(const std::string& path) {
+  std::string end = path.substr(path.size() >= 4 ? path.size() - 4 : 0);
+  for (char& c : end) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (end == ".QVN") return false;
+  std::vector<uint8_t> head;
+  std::string why;
+  if (ReadFileBytes(path, &head, &why, 16) != ReadResult::kOk) return false;
+  ByteReader in(head);
+  std::string mark;
+  return !in.ReadWord(5, &mark) || mark != "QVN";
+}
+
+bool MergeListingFile(const std::string& path, int16_t* merged, DatabaseError* error) {
   *merged = 0;
-  if (!LoadInto(into, error)) return false;
   std::vector<uint8_t> text;
   std::string why;
-  if (ReadFileBytes(from, &text, &why) != ReadResult::kOk) {
-    *error = {Kind::kFile, ReadFailure(from, why)};
+  if (ReadFileBytes(path, &text, &why) != ReadResult::kOk) {
+    *error = {Kind::kFile, ReadFailure(path, why)};
     return false;
   }
   ListingFile listing;
@@ -200,13 +211,21 @@ bool ImportListingFile(const std::string& from, const std::string& into, int16_t
       lines += "\n  " + listing.refused[i];
     if (listing.refused.size() > kRefusalsShown)
       lines += "\n  and " + std::to_string(listing.refused.size() - kRefusalsShown) + " more";
-    *error = {Kind::kFile, from + ": " + std::to_string(listing.refused.size()) +
+    *error = {Kind::kFile, path + ": " + std::to_string(listing.refused.size()) +
                                " line(s) refused; nothing was imported." + lines};
     return false;
   }
-  const int16_t count = MergeListing(listing);
+  *merged = MergeListing(listing);
+  return true;
+}
+
+bool ImportListingFile(const std::string& from, const std::string& into, int16_t* merged,
+                       DatabaseError* error) {
+  *merged = 0;
+  int16_t count = 0;
+  if (!LoadInto(into, error) || !MergeListingFile(from, &count, error)) return false;
   DataFileImage image;
-  std::string bytes;
+  std::string bytes, why;
   if (!ImageOfDatabase(&image, &bytes, &why) || !WriteFileAtomically(into, bytes, &why)) {
     *error = {Kind::kFile, "Unable to save " + into + ": " + why + "."};
     return false;

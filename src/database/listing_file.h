@@ -34,6 +34,15 @@ bool ReadListingFile(std::string_view text, ListingFile* out);
 // A sector with warps and no port line becomes "emt", as the download makes it.
 int16_t MergeListing(const ListingFile& listing);
 
+// True when the file at path can be read, its name does not end in ".QVN"
+// and it does not begin as a data file does: a listing, for the merge of
+// another trader's data.
+bool IsListingFile(const std::string& path);
+// Reads the listing at path and merges it into the database; *merged the
+// sectors taken over. A listing with a refused line changes nothing: the
+// error names the lines.
+bool MergeListingFile(const std::string& path, int16_t* merged, DatabaseError* error);
+
 // The listings of the data file at from, written to to.
 bool ExportListingFile(const std::string& from, const std::string& to, DatabaseError* error);
 // Merges the listing at from into the data file at into; *merged the sectors

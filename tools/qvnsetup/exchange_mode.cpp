@@ -54,8 +54,8 @@ int RunExchange(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   const std::string &opt = args[0], &from = args[1], &to = args[2];
   std::error_code ignored;
   if (std::filesystem::equivalent(from, to, ignored)) {
-    std::fprintf(err, "qvnsetup: %s and %s are the same file; nothing was written.\n",
-                 from.c_str(), to.c_str());
+    std::fprintf(err, "qvnsetup: %s and %s are the same file; nothing was written.\n", from.c_str(),
+                 to.c_str());
     return 2;
   }
   DatabaseError error;
