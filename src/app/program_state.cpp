@@ -5,6 +5,7 @@
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "app/trigger_actions.h"
+#include "automation/goto.h"
 #include "automation/haggle.h"
 #include "automation/trade.h"
 #include "database/config.h"
@@ -47,6 +48,7 @@ void ResetProgramState() {
   RestartArgs.clear();
   ResetHaggleState();
   ResetTradeState();
+  ResetGoToState();
   ResetTermination();
 }
 

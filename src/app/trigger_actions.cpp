@@ -10,6 +10,7 @@
 #include "app/main_loop.h"
 #include "app/program_exit.h"
 #include "app/startup.h"
+#include "automation/goto.h"
 #include "database/sectors.h"
 #include "platform/console.h"
 #include "recognizers/deployed_fighters.h"
@@ -114,6 +115,7 @@ void TradeCompleted() {
 // 4 "Command ": the command prompt; a question left unanswered traded nothing.
 void CommandPrompt() {
   pending_lot = {};
+  GoToPromptOn = 1;
   CommandFcn();
 }
 
@@ -136,9 +138,20 @@ void FightersDestroyed() {
     std::memcpy(s.Percentage, "xxx", 4);
 }
 
+// The go-to's and the exploration's next step, at the end of a command
+// prompt only (not at the autopilot's question, which has "?=Help)" too).
+void GoToStep() {
+  if (!GoToPromptOn) return;
+  GoToPromptOn = 0;
+  if (!AutoGoOn && !AutoExploreOn) return;
+  const int16_t stepped = DeployScanTime();
+  if (AutoExploreOn && !stepped) AutoExploreTime();
+}
+
 // 23 "?=Help)": the prompt's end.
 void HelpPrompt() {
   if (UpdateLanesOn && PromptActions.update_lanes != nullptr) PromptActions.update_lanes();
+  GoToStep();
 }
 
 // 27 "Planet is now in": the planet, with the player on it, moved. A number
@@ -194,7 +207,9 @@ const TriggerAction kActions[kNumTriggers] = {
       if (AutoGoOn || AutoExploreOn) SendString("Y");
     },                                   // 28 "Stop in this sector"
     [] { AutoLaunchOn = 0; },            // 29 "Probe Destroyed!"
-    nullptr,                             // 30 "vs. theirs:"
+    [] {
+      if (AutoGoOn || AutoExploreOn) AttackFightersTime();
+    },                                   // 30 "vs. theirs:"
     [] { GetNumber(&OnPlanetNumber); },  // 31 "Planet #"
     PortDestroyed,                       // 32 "DESTROYED the Star"
     LotAgreed,                           // 33 "Agreed,"
