@@ -40,60 +40,44 @@ namespace fs = std::filesystem;
 constexpr int kLong = 60000;
 constexpr int kVeryLong = 110000;
 
-// Hops from `from` over the game's warps round its avoided sectors.
-std::vector<int> Distances(const qv::sim::GameState& s, int from) {
-  std::vector<int> d(s.universe.size + 1, -1);
-  std::deque<int> queue{from};
-  d[from] = 0;
-  while (!queue.empty()) {
-    const int x = queue.front();
-    queue.pop_front();
-    for (int w : s.universe.at(x).warps)
-      if (d[w] < 0 && !s.avoided[w]) d[w] = d[x] + 1, queue.push_back(w);
-  }
-  return d;
+bool Adjacent(const qv::sim::Universe& u, int a, int b) {
+  return u.at(a).WarpsTo(b) || u.at(b).WarpsTo(a);
 }
 
-// A course of exactly `hops` warps from `start` in the game's own plot: the
-// generated universes are narrower than that, so sectors are avoided (in the
-// game, as the player would) until a sector lies `hops` away; sectors with
-// NavHaz or planets are avoided from the start, so only what a test puts on
-// the course stops the go-to.
-std::vector<int16_t> LongCourse(qv::sim::GameState& s, int start, int hops) {
-  for (int n = 1; n <= s.universe.size; ++n) {
-    const qv::sim::Sector& sec = s.universe.at(n);
-    if (n != start && n > qv::sim::kFedSpaceLast && (sec.navhaz > 0 || !sec.planets.empty()))
-      s.avoided[n] = 1;
+// Grows `path` to hops + 1 sectors outside FedSpace, without NavHaz or
+// planets, each new one next to the last and to no earlier one.
+bool Extend(const qv::sim::Universe& u, std::vector<int16_t>& path, size_t hops, int* budget) {
+  if (path.size() == hops + 1) return true;
+  if (--*budget < 0) return false;
+  for (int16_t w : u.at(path.back()).warps) {
+    const qv::sim::Sector& sec = u.at(w);
+    if (w <= qv::sim::kFedSpaceLast || sec.navhaz > 0 || !sec.planets.empty()) continue;
+    bool apart = true;
+    for (size_t j = 0; j + 1 < path.size() && apart; ++j)
+      apart = path[j] != w && !Adjacent(u, path[j], w);
+    if (!apart || w == path.back()) continue;
+    path.push_back(w);
+    if (Extend(u, path, hops, budget)) return true;
+    path.pop_back();
   }
-  qv::sim::FixedGameClock clock(0);
-  for (int round = 0; round < 2000; ++round) {
-    std::vector<int> d = Distances(s, start);
-    int far = start;
+  return false;
+}
+
+// A course of exactly `hops` warps from `start` in the game's own plot. The
+// generated universes are narrower than twenty warps, so the test walks a
+// path and has the game avoid every other neighbour of it (as a player
+// would, in the computer): the plotter's course is then that path.
+std::vector<int16_t> LongCourse(qv::sim::GameState& s, int start, size_t hops) {
+  std::vector<int16_t> path{static_cast<int16_t>(start)};
+  int budget = 200000;
+  if (!Extend(s.universe, path, hops, &budget)) return {};
+  for (int16_t p : path)
     for (int n = 1; n <= s.universe.size; ++n)
-      if (d[n] == hops) {
-        qv::sim::Game g(s, clock);
-        return g.Course(start, n);
-      } else if (d[n] > d[far]) {
-        far = n;
-      }
-    qv::sim::Game g(s, clock);
-    std::vector<int16_t> course = g.Course(start, far);
-    if (course.size() < 3) return {};
-    // Avoid a sector of the course that still leaves `far` reachable.
-    bool cut = false;
-    for (size_t k = course.size() / 2; k + 1 < course.size() && !cut; ++k) {
-      const int16_t m = course[k];
-      if (m <= qv::sim::kFedSpaceLast) continue;
-      s.avoided[m] = 1;
-      if (Distances(s, start)[far] > 0) {
-        cut = true;
-      } else {
-        s.avoided[m] = 0;
-      }
-    }
-    if (!cut) return {};
-  }
-  return {};
+      if (Adjacent(s.universe, p, n) && std::find(path.begin(), path.end(), n) == path.end())
+        s.avoided[n] = 1;
+  qv::sim::FixedGameClock clock(0);
+  qv::sim::Game g(s, clock);
+  return g.Course(start, path.back()) == path ? path : std::vector<int16_t>{};
 }
 
 class GoToE2eTest : public ::testing::Test {
