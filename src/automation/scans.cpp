@@ -27,15 +27,17 @@ struct Density {
   bool anomaly = false;
 };
 
+// The line's own layout decides what follows the warp count, whatever
+// TWVersion says: 1.03 ends the line there, 2 goes on with NavHaz and Anom.
 bool ReadDensity(Density* d) {
   if (!WaitFor("==>") || !GetLong(&d->density)) return false;
   if (ModemData == 'T') d->density *= 1000;
   if (ModemData == 'M') d->density *= 1000000;
-  if (TWVersion == 103) {
-    int16_t warps;
-    return WaitFor("Warps : ") && GetNumber(&warps);
-  }
-  if (!WaitFor("NavHaz :") || !GetNumber(&d->navhaz)) return false;
+  int16_t warps;
+  if (!WaitFor("Warps : ") || !GetNumber(&warps)) return false;
+  if (ModemData == '\r') return true;
+  if (!LookFor("NavHaz :", "\n")) return true;
+  if (!GetNumber(&d->navhaz)) return false;
   d->anomaly = LookFor("Yes", "No") == 1;
   ConWrite("\n");
   return true;
