@@ -30,26 +30,10 @@ void ReadTurns() {
   WaitFor("(?=Help)");
 }
 
-}  // namespace
 
-void PreExploreRecursive(int16_t a) {
-  if (ComputerOn) {
-    SendString("Q");
-    ComputerOn = 0;
-  }
-  const bool first_leg = AutoExploreOn == 0;
-  AutoExploreOn = a == CurrSector ? 0 : a;
-  if (std::strcmp(InputLine, "0") == 0) {
-    AutoExploreOn = 0;
-    ResetExplored();
-    return;
-  }
-  if (AutoExploreOn != 0 && ExploreScanningOn == 0) {
-    ConWrite("\nSet RTO to scan when using /e first.\n");
-    AutoExploreOn = 0;
-    return;
-  }
-  if (AutoExploreOn != 0 && first_leg) ReadTurns();
+// One leg: the nearest unexplored sector, chosen at random among the nearest,
+// or the sector before it; typed, or gone to through the go-to.
+void ExploreLeg() {
   if (!ExploreSearch(CurrSector)) {
     AutoExploreOn = 0;
     return;
@@ -70,6 +54,29 @@ void PreExploreRecursive(int16_t a) {
   }
 }
 
+}  // namespace
+
+void PreExploreRecursive(int16_t a) {
+  if (ComputerOn) {
+    SendString("Q");
+    ComputerOn = 0;
+  }
+  const bool first_leg = AutoExploreOn == 0;
+  AutoExploreOn = a == CurrSector ? 0 : a;
+  if (std::strcmp(InputLine, "0") == 0) {
+    AutoExploreOn = 0;
+    ResetExplored();
+    return;
+  }
+  if (AutoExploreOn != 0 && ExploreScanningOn == 0) {
+    ConWrite("\nSet RTO to scan when using /e first.\n");
+    AutoExploreOn = 0;
+    return;
+  }
+  if (AutoExploreOn != 0 && first_leg) ReadTurns();
+  ExploreLeg();
+}
+
 void AutoExploreTime() {
   if (GoToSector != CurrSector) return;
   if (UnexploredCount >= AutoExploreOn && HoloScanOn) {
@@ -82,8 +89,11 @@ void AutoExploreTime() {
     ConWrite("Command: ");
     return;
   }
-  PreExploreRecursive(AutoExploreOn);
+  // The next leg as such: the number typed with /Ne is no sector here, and
+  // InputLine holds whatever was typed last.
+  ExploreLeg();
 }
+
 
 void ResetExplored() {
   int16_t count = 0, explored = 0;

@@ -124,4 +124,22 @@ TEST_F(ExploreTest, AtTheTargetAHoloScanWhenEnoughNeighboursAreUnexplored) {
   }
 }
 
+// The next leg is the next leg wherever the ship is: in the sector whose
+// number was typed with /Ne, and whatever was typed last (a "0" in the options).
+TEST_F(ExploreTest, TheNextLegIgnoresTheNumberTypedAndTheLastInput) {
+  ExploreScanningOn = 1;
+  DensityThreshold = 9999;
+  CurrTurn = 500;
+  AutoExploreOn = 10;  // /10e, and the ship is in sector 10
+  GoToSector = CurrSector;
+  std::strcpy(InputLine, "0");
+  line->When("20\r",
+             "\r\nWarping to Sector 20\r\n\r\nSector  : 20 in uncharted space.\r\n"
+             "Warps to Sector(s) :  10 - 30\r\n");
+  AutoExploreTime();
+  EXPECT_EQ(line->sent(), "20\r");
+  EXPECT_EQ(AutoExploreOn, 10);
+  EXPECT_EQ(GoToSector, 30);
+}
+
 }  // namespace
