@@ -139,10 +139,11 @@ std::string SectorDisplay(const SectorView& v, const Style& st) {
   }
   if (v.fighters > 0) {
     out += Label(st, "Fighters") + Sgr(st, "36m") + Commas(v.fighters) + " " + Sgr(st, "22m") +
-           Sgr(st, "32m") + (!v.fighters_owner.empty() ? "(" + v.fighters_owner + ")"
-            : v.fighters_corp        ? std::string("(belong to your Corp)")
-                                     : std::string("(yours)")) + " " +
-           Sgr(st, "33m") + "[" + ModeName(v.fighter_mode) + "]" + eol;
+           Sgr(st, "32m") +
+           (!v.fighters_owner.empty() ? "(" + v.fighters_owner + ")"
+            : v.fighters_corp         ? std::string("(belong to your Corp)")
+                                      : std::string("(yours)")) +
+           " " + Sgr(st, "33m") + "[" + ModeName(v.fighter_mode) + "]" + eol;
   }
   if (v.navhaz > 0) {
     out += Label(st, "NavHaz  ") + Sgr(st, "36m") + Format("%3lld%%", v.navhaz) + eol;

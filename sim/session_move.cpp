@@ -85,16 +85,15 @@ void Session::Encounter(int from) {
         }
         con_.Write(Line(Text("32m", "You lost ") + Text("1;33m", Commas(r.lost)) +
                         Text("0;32m", " fighter(s), ") +
-                        Text("1;33m", Commas(game_.ship().fighters)) +
-                        Text("0;32m", " remain.")) +
+                        Text("1;33m", Commas(game_.ship().fighters)) + Text("0;32m", " remain.")) +
                    Sgr(st_, "0m"));
         break;
       }
       case 'R':
         Echo(k);
-        con_.Write(Line(Text("32m", "You retreat to sector ") +
-                        Text("1;33m", std::to_string(from))) +
-                   Sgr(st_, "0m") + "\r\n");
+        con_.Write(
+            Line(Text("32m", "You retreat to sector ") + Text("1;33m", std::to_string(from))) +
+            Sgr(st_, "0m") + "\r\n");
         game_.Retreat(from);
         ShowSector(from);
         return;

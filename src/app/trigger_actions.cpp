@@ -154,6 +154,11 @@ void HelpPrompt() {
   GoToStep();
 }
 
+// 30 "vs. theirs:": enemy fighters met by a go-to or an exploration.
+void EnemyFighters() {
+  if (AutoGoOn || AutoExploreOn) AttackFightersTime();
+}
+
 // 27 "Planet is now in": the planet, with the player on it, moved. A number
 // that is no sector of this database leaves CurrSector as it was.
 void PlanetMoved() {
@@ -207,9 +212,7 @@ const TriggerAction kActions[kNumTriggers] = {
       if (AutoGoOn || AutoExploreOn) SendString("Y");
     },                                   // 28 "Stop in this sector"
     [] { AutoLaunchOn = 0; },            // 29 "Probe Destroyed!"
-    [] {
-      if (AutoGoOn || AutoExploreOn) AttackFightersTime();
-    },                                   // 30 "vs. theirs:"
+    EnemyFighters,                       // 30 "vs. theirs:"
     [] { GetNumber(&OnPlanetNumber); },  // 31 "Planet #"
     PortDestroyed,                       // 32 "DESTROYED the Star"
     LotAgreed,                           // 33 "Agreed,"

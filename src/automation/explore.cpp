@@ -30,7 +30,6 @@ void ReadTurns() {
   WaitFor("(?=Help)");
 }
 
-
 // One leg: the nearest unexplored sector, chosen at random among the nearest,
 // or the sector before it; typed, or gone to through the go-to.
 void ExploreLeg() {
@@ -94,7 +93,6 @@ void AutoExploreTime() {
   ExploreLeg();
 }
 
-
 void ResetExplored() {
   int16_t count = 0, explored = 0;
   for (int16_t n = 1; n <= NumSectors; ++n) {
@@ -121,7 +119,8 @@ void ResetExplored() {
     k = std::tolower(WaitKey());
   } while (k != 'y' && k != 'n' && k != '\r' && k != key::kEsc && !LineClosed());
   if (k == 'y') {
-    for (int16_t n = 1; n <= NumSectors; ++n) Sectors[n].Switch &= static_cast<uint8_t>(~ExploredSw);
+    for (int16_t n = 1; n <= NumSectors; ++n)
+      Sectors[n].Switch &= static_cast<uint8_t>(~ExploredSw);
     SubExploredOn = 1;
   }
   SendString("!!");

@@ -22,9 +22,9 @@ namespace {
 // The computer's course: each hop follows "> " (or a '>' that ends a line).
 constexpr TextSlot kComputerPath[4] = {"> ", ">\r", "Reload", "command"};
 // What a typed move can bring.
-constexpr TextSlot kMoveStep[8] = {"Sector  :",        "not adjacent",      "TransWarp",
-                                   "gage the Autopilot", "any turns left",  "enough turns left",
-                                   "Invalid sector",   "already in that s"};
+constexpr TextSlot kMoveStep[8] = {"Sector  :",          "not adjacent",     "TransWarp",
+                                   "gage the Autopilot", "any turns left",   "enough turns left",
+                                   "Invalid sector",     "already in that s"};
 
 bool IsWarp(int16_t from, int16_t to) {
   if (!IsStoredSector(from)) return false;

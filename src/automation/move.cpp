@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "automation/trade.h"
+#include "database/sectors.h"
 #include "platform/console.h"
 #include "serial/async.h"
-#include "database/sectors.h"
 #include "session/game_state.h"
 
 namespace qv {

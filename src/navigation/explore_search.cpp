@@ -85,9 +85,8 @@ int16_t NearestLevel(int16_t start, int16_t max_depth, Wanted wanted) {
 }  // namespace
 
 bool ExploreSearch(int16_t start) {
-  return NearestLevel(start, kExploreLevels, [](int16_t s) {
-           return (Sectors[s].Switch & ExploredSw) == 0;
-         }) >= 0;
+  return NearestLevel(start, kExploreLevels,
+                      [](int16_t s) { return (Sectors[s].Switch & ExploredSw) == 0; }) >= 0;
 }
 
 void PreStarPortRecursive(int16_t start) {

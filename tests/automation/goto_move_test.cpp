@@ -96,8 +96,7 @@ TEST_F(GoToMoveTest, TheComputersCourse) {
            kComputer,
        {456, 5, 17, 600},
        "CF\r600\rQ456\r"},
-      {"a refused plot",
-       "\r\nComputer error, Reload? (Y/N) ", {}, "CF\r600\rN"},
+      {"a refused plot", "\r\nComputer error, Reload? (Y/N) ", {}, "CF\r600\rN"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,8 +127,10 @@ TEST_F(GoToMoveTest, ACourseLongerThanThePathArrayIsKeptAsFarAsItGoesThenPlotted
   line->When("C", kComputer);
   line->When("F", "\r\nWhat is the starting sector ? [234] ");
   line->When("\r", "\r\nWhat is the destination sector ? ");
-  line->When("330\r", "\r\nThe shortest path (30 hops, 90 turns) from sector 234 to sector 330 "
-                      "is:\r\n" + hops + "\r\n" + kComputer);
+  line->When("330\r",
+             "\r\nThe shortest path (30 hops, 90 turns) from sector 234 to sector 330 "
+             "is:\r\n" +
+                 hops + "\r\n" + kComputer);
   line->When("Q", kPrompt);
   line->When("301\r", "\r\nWarping to Sector 301\r\n" + Display(301, "234 - 302") + kPrompt);
   GoToCommand(330);
@@ -186,9 +187,9 @@ TEST_F(GoToMoveTest, DatabaseAndGameDisagreeAboutAWarp) {
 }
 
 TEST_F(GoToMoveTest, MovesTheGameRefusesStop) {
-  for (const char* refusal : {"\r\nYou don't have enough turns left.\r\n",
-                              "\r\nYou don't have any turns left.\r\n",
-                              "\r\nInvalid sector number.\r\n"}) {
+  for (const char* refusal :
+       {"\r\nYou don't have enough turns left.\r\n", "\r\nYou don't have any turns left.\r\n",
+        "\r\nInvalid sector number.\r\n"}) {
     SCOPED_TRACE(refusal);
     Fresh();
     Prepare();
@@ -344,8 +345,7 @@ TEST_F(GoToMoveTest, EscInTheWindowStopsInThisSector) {
   EXPECT_EQ(DeployScanTime(), 0);
   EXPECT_EQ(AutoGoOn, 0);
   EXPECT_EQ(line->sent(), "");
-  EXPECT_NE(console.output().find("Press ESC now to stop in this sector (456)"),
-            std::string::npos);
+  EXPECT_NE(console.output().find("Press ESC now to stop in this sector (456)"), std::string::npos);
 }
 
 TEST_F(GoToMoveTest, ALineThatDropsMidGoToEndsTheGoTo) {

@@ -41,8 +41,8 @@ class GoToScanTest : public qvtest::TradeTest {
 // A v200 density line.
 std::string Line200(const char* sector, const char* density, const char* navhaz,
                     const char* anomaly) {
-  return std::string("Sector ") + sector + " ==>  " + density + "  Warps : 2    NavHaz :  " +
-         navhaz + "%    Anom : " + anomaly + "\r\n";
+  return std::string("Sector ") + sector + " ==>  " + density +
+         "  Warps : 2    NavHaz :  " + navhaz + "%    Anom : " + anomaly + "\r\n";
 }
 
 TEST_F(GoToScanTest, DensityVerdicts) {
@@ -61,8 +61,7 @@ TEST_F(GoToScanTest, DensityVerdicts) {
        kHeading + Line200("  456 ", "           141", "   0", "No") + kPrompt, 0,
        "Density at/above threshold.  Take over."},
       {"thousands", 200, 5001, 1, 456, "SBB",
-       kHeading + Line200("  456 ", "            5T", "   0", "No") + kPrompt, 1,
-       "Proceeding"},
+       kHeading + Line200("  456 ", "            5T", "   0", "No") + kPrompt, 1, "Proceeding"},
       {"millions", 200, 5001, 1, 456, "SBB",
        kHeading + Line200("  456 ", "            5M", "   0", "No") + kPrompt, 0,
        "Density at/above"},
@@ -159,8 +158,7 @@ TEST_F(GoToScanTest, HoloScanWithTheTurnLineBeforeOrAfterTheDisplays) {
   } cases[] = {
       {"turn line first", std::string("\r\nOne turn deducted, 238 turns left.\r\n") + kDisplays,
        238},
-      {"turn line last", std::string(kDisplays) + "\r\nOne turn deducted, 238 turns left.\r\n",
-       99},
+      {"turn line last", std::string(kDisplays) + "\r\nOne turn deducted, 238 turns left.\r\n", 99},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

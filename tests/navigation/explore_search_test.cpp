@@ -33,7 +33,7 @@ TEST_F(ExploreSearchTest, OnlyTheNearestLevelIsCandidate) {
     std::set<int16_t> found;
     std::set<int16_t> entered_from;
   } cases[] = {
-      {{2, 6, 4}, {2, 6}, {1}},      // neighbours first, never the one two hops further
+      {{2, 6, 4}, {2, 6}, {1}},           // neighbours first, never the one two hops further
       {{3, 7, 8, 4}, {3, 7, 8}, {2, 6}},  // two hops, each with the sector before it
       {{4}, {4}, {3}},
       {{}, {}, {}},

@@ -178,9 +178,7 @@ class GoToE2eTest : public ::testing::Test {
     screen.Type("/q");
     EXPECT_TRUE(screen.WaitForEnd(kLong)) << screen.Text();
   }
-  static std::string At(int16_t sector) {
-    return "]:[" + std::to_string(sector) + "] (?=Help)? :";
-  }
+  static std::string At(int16_t sector) { return "]:[" + std::to_string(sector) + "] (?=Help)? :"; }
 
   fs::path dir;
 };
@@ -201,8 +199,7 @@ TEST_F(GoToE2eTest, TwentyWarpsDeployingTradingAndScanning) {
   ASSERT_TRUE(screen->WaitFor(At(dest), kVeryLong)) << screen->Text();
   screen->Settle(2500, kLong);
   screen->Type("I");
-  ASSERT_TRUE(screen->WaitFor("Current Sector : " + std::to_string(dest), kLong))
-      << screen->Text();
+  ASSERT_TRUE(screen->WaitFor("Current Sector : " + std::to_string(dest), kLong)) << screen->Text();
   screen->Settle(1000, kLong);
   const std::vector<std::string> rows = screen->Rows();
   ASSERT_FALSE(rows.empty());
@@ -397,8 +394,8 @@ TEST_F(GoToE2eTest, ALineThatDropsMidGoToKeepsWhatWasLearnt) {
   p.Send("/" + std::to_string(course.back()) + "g");
   ASSERT_TRUE(p.Expect(At(course[3]), kLong)) << p.output();
   // The game's process, started by the program: the only child it has.
-  std::ifstream children("/proc/" + std::to_string(p.pid()) + "/task/" +
-                         std::to_string(p.pid()) + "/children");
+  std::ifstream children("/proc/" + std::to_string(p.pid()) + "/task/" + std::to_string(p.pid()) +
+                         "/children");
   pid_t game = 0;
   children >> game;
   ASSERT_GT(game, 0);
