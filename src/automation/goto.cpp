@@ -22,9 +22,9 @@ namespace {
 // The computer's course: each hop follows "> " (or a '>' that ends a line).
 constexpr TextSlot kComputerPath[4] = {"> ", ">\r", "Reload", "command"};
 // What a typed move can bring.
-constexpr TextSlot kMoveStep[8] = {"Sector  :",          "not adjacent",     "TransWarp",
-                                   "gage the Autopilot", "any turns left",   "enough turns left",
-                                   "Invalid sector",     "already in that s"};
+constexpr TextSlot kMoveStep[9] = {"Sector  :",          "not adjacent",      "TransWarp",
+                                   "gage the Autopilot", "any turns left",    "enough turns left",
+                                   "Invalid sector",     "already in that s", "Avoid this sect"};
 
 bool IsWarp(int16_t from, int16_t to) {
   if (!IsStoredSector(from)) return false;
@@ -275,6 +275,9 @@ void IssueGoTo() {
       case 8:  // "already in that sector"
         StopGoTo("the game refused the move");
         return;
+      case 9:  // "Avoid this sector in the future?": the player's avoid stays
+        SendString("Y");
+        break;
       default:  // ESC
         StopGoTo("ESC");
         return;

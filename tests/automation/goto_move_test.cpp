@@ -186,6 +186,20 @@ TEST_F(GoToMoveTest, DatabaseAndGameDisagreeAboutAWarp) {
   EXPECT_EQ(AutoGoOn, 1);
 }
 
+TEST_F(GoToMoveTest, AnAvoidedSectorOnTheWayKeepsItsAvoid) {
+  GoToSectors[0] = 456;
+  GoToCount = 1;
+  AutoGoOn = 1;
+  GoToSector = 600;
+  line->When("456\r",
+             "\r\nSector 456 is on your avoid list.\r\nAvoid this sector in the future? (Y/N) ");
+  line->When("Y", "Yes\r\nWarping to Sector 456\r\n" + Display(456, "234 - 600") + kPrompt);
+  IssueGoTo();
+  EXPECT_EQ(line->sent(), "456\rY");
+  EXPECT_EQ(CurrSector, 456);
+  EXPECT_EQ(AutoGoOn, 1);
+}
+
 TEST_F(GoToMoveTest, MovesTheGameRefusesStop) {
   for (const char* refusal :
        {"\r\nYou don't have enough turns left.\r\n", "\r\nYou don't have any turns left.\r\n",
