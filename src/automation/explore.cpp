@@ -61,7 +61,8 @@ void PreExploreRecursive(int16_t a) {
     ComputerOn = 0;
   }
   const bool first_leg = AutoExploreOn == 0;
-  AutoExploreOn = a == CurrSector ? 0 : a;
+  // A number typed makes it repeat, even the number of the sector the ship is in.
+  AutoExploreOn = InputLine[0] != '\0' ? a : 0;
   if (std::strcmp(InputLine, "0") == 0) {
     AutoExploreOn = 0;
     ResetExplored();

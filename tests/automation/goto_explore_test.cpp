@@ -72,10 +72,26 @@ TEST_F(ExploreTest, ASingleStepTypesTheTargetOrTheSectorBeforeIt) {
 
 TEST_F(ExploreTest, RepeatingNeedsTheGoToOption) {
   ExploreScanningOn = 0;
+  std::strcpy(InputLine, "3");  // /3e
   PreExploreRecursive(3);
   EXPECT_EQ(line->sent(), "");
   EXPECT_EQ(AutoExploreOn, 0);
   EXPECT_NE(console.output().find("Set RTO to scan when using /e first."), std::string::npos);
+}
+
+TEST_F(ExploreTest, TheNumberOfTheSectorHereRepeatsToo) {
+  ExploreScanningOn = 1;
+  DensityThreshold = 9999;
+  std::strcpy(InputLine, "10");  // /10e in sector 10
+  line->When("I", "\r\n<Info>\r\nTurns to Warp  : 3\r\nTurns left     : 500\r\n" +
+                      std::string("\r\nCommand [TL=00:00:00]:[10] (?=Help)? : "));
+  line->When("20\r",
+             "\r\nWarping to Sector 20\r\n\r\nSector  : 20 in uncharted space.\r\n"
+             "Warps to Sector(s) :  10 - 30\r\n");
+  PreExploreRecursive(10);
+  EXPECT_EQ(AutoExploreOn, 10);
+  EXPECT_EQ(CurrTurn, 500 - 3);
+  EXPECT_EQ(line->sent(), "I20\r");
 }
 
 TEST_F(ExploreTest, NothingLeftToExploreSaysSo) {
