@@ -10,6 +10,7 @@
 #include "app/main_loop.h"
 #include "app/program_exit.h"
 #include "app/startup.h"
+#include "automation/computer.h"
 #include "automation/goto.h"
 #include "database/sectors.h"
 #include "platform/console.h"
@@ -112,10 +113,14 @@ void TradeCompleted() {
   pending_lot = {};
 }
 
+// The "?=Help)" that ends this prompt belongs to the main command prompt, not
+// to a computer prompt or a question that carries it too.
+bool at_command_prompt = false;
+
 // 4 "Command ": the command prompt; a question left unanswered traded nothing.
 void CommandPrompt() {
   pending_lot = {};
-  GoToPromptOn = 1;
+  at_command_prompt = true;
   CommandFcn();
 }
 
@@ -138,11 +143,8 @@ void FightersDestroyed() {
     std::memcpy(s.Percentage, "xxx", 4);
 }
 
-// The go-to's and the exploration's next step, at the end of a command
-// prompt only (not at the autopilot's question, which has "?=Help)" too).
+// The go-to's and the exploration's next step.
 void GoToStep() {
-  if (!GoToPromptOn) return;
-  GoToPromptOn = 0;
   if (!AutoGoOn && !AutoExploreOn) return;
   const int16_t stepped = DeployScanTime();
   if (AutoExploreOn && !stepped) AutoExploreTime();
@@ -150,8 +152,12 @@ void GoToStep() {
 
 // 23 "?=Help)": the prompt's end.
 void HelpPrompt() {
-  if (UpdateLanesOn && PromptActions.update_lanes != nullptr) PromptActions.update_lanes();
-  GoToStep();
+  const bool main_prompt = at_command_prompt;
+  at_command_prompt = false;
+  if (main_prompt && UpdateLanesOn && PromptActions.update_lanes != nullptr)
+    PromptActions.update_lanes();
+  // Not at the autopilot's question, which ends in "(?=Help)" too.
+  if (main_prompt) GoToStep();
 }
 
 // 30 "vs. theirs:": enemy fighters met by a go-to or an exploration.
@@ -224,6 +230,9 @@ const TriggerAction kActions[kNumTriggers] = {
 void InstallTriggerActions() {
   std::copy(std::begin(kActions), std::end(kActions), std::begin(TriggerActions));
   pending_lot = {};
+  at_command_prompt = false;
+  PromptActions.update_lanes = UpdateLanes;
+  PromptActions.interrogate = Interrogate;
 }
 
 }  // namespace qv

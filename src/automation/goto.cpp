@@ -195,7 +195,6 @@ int16_t GoToCommand(int16_t sector) {
     WaitFor("?=Help)");
     ComputerOn = 0;
   }
-  GoToPromptOn = 0;
   GoToStopReason = "";
   if (AutoExploreOn == 0) AutoGoOn = 1;
   if (sector != CurrSector && IsSector(sector)) GoToSector = sector;
@@ -291,7 +290,6 @@ void ResetGoToState() {
   GoToCount = 0;
   GoToIndex = 0;
   GoToNext = 0;
-  GoToPromptOn = 0;
   GoToStopReason = "";
   TurnsPerWarp = 1;
 }

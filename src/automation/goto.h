@@ -15,9 +15,6 @@ inline int16_t GoToSectors[kGoToSectors] = {};  // the sectors still to enter, i
 inline int16_t GoToCount = 0;                   // entries of GoToSectors in use
 inline int16_t GoToIndex = 0;                   // the next entry to enter
 inline int16_t GoToNext = 0;                    // the sector typed by the last move
-// A command prompt ("Command ") came since the last step: only the "?=Help)"
-// that ends it takes the next step (not that of the autopilot's question).
-inline int16_t GoToPromptOn = 0;
 
 // Turns one move costs: the ship information's "Turns to Warp" once read.
 inline int16_t TurnsPerWarp = 1;
