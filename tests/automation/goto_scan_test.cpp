@@ -170,7 +170,7 @@ TEST_F(GoToScanTest, HoloScanWithTheTurnLineBeforeOrAfterTheDisplays) {
     UnexploredCount = 2;
     AutoGoOn = 1;
     line->When("S", kMenu);
-    line->When("H", c.game + kPrompt);
+    line->When("H", c.game);  // the prompt after it runs the interrogation
     EXPECT_EQ(HoloScan(), 1);
     EXPECT_EQ(UnexploredCount, 0);
     EXPECT_EQ(HoloScanActiveOn, 1);
