@@ -7,6 +7,7 @@
 #include "app/trigger_actions.h"
 #include "automation/goto.h"
 #include "automation/haggle.h"
+#include "automation/steal.h"
 #include "automation/trade.h"
 #include "database/config.h"
 #include "database/datafile.h"
@@ -49,6 +50,7 @@ void ResetProgramState() {
   ResetHaggleState();
   ResetTradeState();
   ResetGoToState();
+  ResetStealState();
   ResetTermination();
 }
 
