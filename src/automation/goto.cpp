@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "automation/computer.h"
 #include "automation/haggle.h"
 #include "automation/trade.h"
 #include "database/run_options.h"
@@ -70,7 +71,7 @@ void ComputerPath() {
   if (!WaitFor("starting")) return;
   SendString("!");
   if (!WaitFor("destination")) return;
-  TypeSectorField(GoToSector);
+  TypeComputerSector(GoToSector);
   for (;;) {
     const int16_t match = LookForMany(kComputerPath);
     if (match == 1 || match == 2) {
@@ -175,13 +176,6 @@ bool HoloScanDue() {
 }
 
 }  // namespace
-
-void TypeSectorField(int16_t sector) {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%d", sector);
-  SendString(digits);
-  SendString("!");
-}
 
 void StopGoTo(const char* reason) {
   AutoGoOn = 0;

@@ -44,10 +44,6 @@ void PreExploreRecursive(int16_t a);
 // /0e: clears the explored set once the player confirms.
 void ResetExplored();
 
-// Types a sector number into a field that always ends with Enter (the
-// computer's questions): the digits and one Enter.
-void TypeSectorField(int16_t sector);
-
 // The one-second window after "Press ESC now to stop in this sector": true
 // when ESC was pressed in it.
 bool EscapeInWindow();

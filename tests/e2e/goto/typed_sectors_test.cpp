@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "automation/goto.h"
+#include "automation/computer.h"
 #include "automation/trade.h"
 #include "database/sectors.h"
 #include "session/game_state.h"
@@ -81,7 +81,7 @@ TEST_F(TypedSectorsTest, AtTheComputersDestinationQuestionEachNumberGetsOneEnter
         if (n > sectors) continue;
         SCOPED_TRACE(std::to_string(sectors) + " sectors, v" + std::to_string(version) + ", " +
                      std::to_string(n));
-        const std::string field = Typed(sectors, version, n, qv::TypeSectorField);
+        const std::string field = Typed(sectors, version, n, qv::TypeComputerSector);
         GameSetup setup;
         setup.sectors = sectors;
         TestGame t(setup);
