@@ -69,101 +69,82 @@ constexpr Mark kMarks[] = {
 constexpr const char* kUnits[4] = {"", "T", "M", "TM"};
 constexpr const char kProducts[] = "eFOECu";
 
-void AppendNumber(std::string* out, int64_t v) {
-  out->append(std::to_string(v));
-}
-void AppendMember(std::string* out, const char* name) {
-  AppendJsonString(out, name);
-  out->append(": ");
-}
+// The members of one object, each after the separator but the first.
+class ObjectWriter {
+ public:
+  ObjectWriter(std::string* out, const char* separator) : out_(out), separator_(separator) {}
 
-void AppendList(std::string* out, const int64_t* values, size_t n) {
-  out->push_back('[');
-  for (size_t i = 0; i < n; ++i) {
-    if (i) out->append(", ");
-    AppendNumber(out, values[i]);
+  void Number(const char* name, int64_t v) { Name(name)->append(std::to_string(v)); }
+  void Text(const char* name, std::string_view v) { AppendJsonString(Name(name), v); }
+  void List(const char* name, const int64_t* values, size_t n) {
+    std::string* out = Name(name);
+    out->push_back('[');
+    for (size_t i = 0; i < n; ++i) out->append((i ? ", " : "") + std::to_string(values[i]));
+    out->push_back(']');
   }
-  out->push_back(']');
-}
+  // The member's name and ':'; its value is appended to what is returned.
+  std::string* Name(const char* name) {
+    if (!first_) out_->append(separator_);
+    first_ = false;
+    AppendJsonString(out_, name);
+    out_->append(": ");
+    return out_;
+  }
+
+ private:
+  std::string* out_;
+  const char* separator_;
+  bool first_ = true;
+};
 
 void AppendGroup(std::string* out, const DataHeader& h, const char* group) {
-  out->append("  ");
-  AppendMember(out, group);
-  out->push_back('{');
-  bool first = true;
-  for (const HeaderField& f : kHeaderFields) {
-    if (std::strcmp(f.group, group) != 0) continue;
-    out->append(first ? "\n    " : ",\n    ");
-    first = false;
-    AppendMember(out, f.name);
-    AppendNumber(out, h.*f.field);
-  }
+  ObjectWriter w(out, ",\n    ");
+  ObjectWriter(out, "").Name(group)->append("{\n    ");
+  for (const HeaderField& f : kHeaderFields)
+    if (std::strcmp(f.group, group) == 0) w.Number(f.name, h.*f.field);
   if (std::strcmp(group, "game") == 0) {
-    out->append(",\n    ");
-    AppendMember(out, "sessions");
-    AppendNumber(out, h.sessions);
-    out->append(",\n    ");
-    AppendMember(out, "lanes");
+    w.Number("sessions", h.sessions);
     const int64_t lanes[4] = {h.lane_list[0], h.lane_list[1], h.lane_list[2], h.lane_list[3]};
-    AppendList(out, lanes, 4);
+    w.List("lanes", lanes, 4);
   }
   if (std::strcmp(group, "ship") == 0) {
-    out->append(",\n    ");
-    AppendMember(out, "product");
     const char letter = std::strchr(kProducts, h.product_letter) && h.product_letter != '\0'
                             ? h.product_letter
                             : 'u';
-    AppendJsonString(out, std::string_view(&letter, 1));
+    w.Text("product", std::string_view(&letter, 1));
   }
-  out->append("\n  },\n");
+  out->append("\n  },\n  ");
 }
 
 void AppendSector(std::string* out, int n, const DataRecord& r) {
   out->append("    {");
-  AppendMember(out, "sector");
-  AppendNumber(out, n);
-  out->append(", ");
-  AppendMember(out, "port");
-  AppendJsonString(out, r.port_type);
-  out->append(", ");
-  AppendMember(out, "percent");
-  AppendJsonString(out, r.percentage);
-  out->append(", ");
-  AppendMember(out, "quantities");
+  ObjectWriter w(out, ", ");
+  w.Number("sector", n);
+  w.Text("port", r.port_type);
+  w.Text("percent", r.percentage);
   const int64_t q[3] = {r.quantities[0], r.quantities[1], r.quantities[2]};
-  AppendList(out, q, 3);
-  out->append(", ");
-  AppendMember(out, "warps");
-  int64_t w[MaxWarps];
+  w.List("quantities", q, 3);
+  int64_t warps[MaxWarps];
   size_t count = 0;
   for (int i = 0; i < MaxWarps; ++i) {
-    w[i] = r.warps[i];
+    warps[i] = r.warps[i];
     if (r.warps[i] != 0) count = static_cast<size_t>(i) + 1;
   }
-  AppendList(out, w, count);
-  out->append(", ");
-  AppendMember(out, "fighters");
-  AppendNumber(out, r.fighters);
-  out->append(", ");
-  AppendMember(out, "fighter_unit");
-  AppendJsonString(out, kUnits[r.sw2 & 3]);
-  out->append(", ");
-  AppendMember(out, "notation");
-  AppendJsonString(out, r.notation);
-  out->append(", ");
-  AppendMember(out, "rob_day");
-  AppendNumber(out, r.rob_day);
-  out->append(", ");
-  AppendMember(out, "marks");
-  out->push_back('[');
+  w.List("warps", warps, count);
+  w.Number("fighters", r.fighters);
+  w.Text("fighter_unit", kUnits[r.sw2 & 3]);
+  w.Text("notation", r.notation);
+  w.Number("rob_day", r.rob_day);
+  std::string* marks = w.Name("marks");
+  marks->push_back('[');
   bool first = true;
   for (const Mark& m : kMarks) {
     if (!((m.second ? r.sw2 : r.sw) & m.bit)) continue;
-    if (!first) out->append(", ");
+    if (!first) marks->append(", ");
     first = false;
-    AppendJsonString(out, m.name);
+    AppendJsonString(marks, m.name);
   }
-  out->append("]}");
+  marks->append("]}");
 }
 
 // ---- reading ---------------------------------------------------------------
@@ -400,29 +381,20 @@ std::string Difference(const DataFileImage& want, const DataFileImage& got) {
 std::string FormatDatabaseJson(const DataFileImage& image) {
   const DataHeader& h = image.header;
   std::string out = "{\n  ";
-  AppendMember(&out, "format");
-  AppendJsonString(&out, kFormat);
+  ObjectWriter top(&out, ",\n  ");
+  top.Text("format", kFormat);
+  top.Number("version", kFormatVersion);
+  top.Number("num_sectors", h.num_sectors);
+  top.Number("save_level", h.save_level);
   out.append(",\n  ");
-  AppendMember(&out, "version");
-  AppendNumber(&out, kFormatVersion);
-  out.append(",\n  ");
-  AppendMember(&out, "num_sectors");
-  AppendNumber(&out, h.num_sectors);
-  out.append(",\n  ");
-  AppendMember(&out, "save_level");
-  AppendNumber(&out, h.save_level);
-  out.append(",\n");
   for (const char* group : kGroups) AppendGroup(&out, h, group);
-  out.append("  ");
-  AppendMember(&out, "sectors");
-  out.append("[\n");
+  ObjectWriter(&out, "").Name("sectors")->append("[\n");
   for (size_t i = 0; i < image.records.size(); ++i) {
     AppendSector(&out, static_cast<int>(i) + 1, image.records[i]);
     out.append(i + 1 < image.records.size() ? ",\n" : "\n");
   }
   out.append("  ],\n  ");
-  AppendMember(&out, "notes");
-  out.append("[\n");
+  ObjectWriter(&out, "").Name("notes")->append("[\n");
   const size_t lines = image.notes.size() / kNoteChars;
   for (size_t i = 0; i < lines; ++i) {
     std::string_view line(&image.notes[i * kNoteChars], kNoteChars);
