@@ -80,7 +80,7 @@ class Parser {
       if (!Take(':')) return Fail("':' expected after \"" + key + "\"");
       JsonValue member;
       if (!Value(&member, depth + 1)) return false;
-      v->members.emplace_back(std::move(key), std::move(member));
+      v->members.push_back({std::move(key), std::move(member)});
     } while (Take(','));
     return Take('}') || Fail("',' or '}' expected");
   }
