@@ -1,6 +1,7 @@
-// /M with the game computer's listings, typed in a real terminal against the
-// bundled game: a damaged listing is refused with its lines named and
-// nothing merged, a good one merges the game's warps into the data file.
+// /M with the game computer's listings and /J exporting the database, typed
+// in a real terminal against the bundled game: a damaged listing is refused
+// with its lines named and nothing merged, a good one merges the game's
+// warps; the exports are what qvnsetup makes of the data file saved at the end.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -147,6 +148,52 @@ TEST_F(MergeListingTerminalTest, DamagedListingRefusedThenTheGamesWarpsMerged) {
     if (w != 0) first.push_back(w);
   EXPECT_EQ(first, u.at(1).warps);
   EXPECT_EQ(image.records[0].sw & qv::MergedSw, 0);
+}
+
+// The JSON document without its count of sessions, which leaving adds one to.
+std::string WithoutSessions(std::string json) {
+  const size_t at = json.find("\"sessions\": ");
+  if (at != std::string::npos) json.erase(at, json.find('\n', at) - at);
+  return json;
+}
+
+TEST_F(MergeListingTerminalTest, ExportsAreTheDatabaseAsSaved) {
+  Prepare();
+  const std::string game = std::string(QV_BINARY_DIR) + "/sim/twgame --seed " +
+                           std::to_string(kSeed) + " --sectors " + std::to_string(kSize) +
+                           " --state game.state";
+  TmuxScreen screen(dir_.string(),
+                    std::string(QV_BINARY_DIR) + "/quorvane 1 --line 'exec:" + game + "'");
+  ASSERT_TRUE(screen.started()) << "tmux is needed (scripts/install-deps.sh installs it)";
+  ASSERT_TRUE(screen.WaitFor("(?=Help)? :", kLong)) << screen.Text();
+  screen.Settle(1500, kLong);
+  struct Case {
+    const char* file;
+    const char* says;
+  } cases[] = {
+      {"db.json", "The database is exported to db.json."},
+      {"db.txt", "The database is exported to db.txt."},
+      {"LIST.QVN", "Unable to export to LIST.QVN: that is the data file."},
+  };
+  for (const Case& c : cases) {
+    screen.Type("/J");
+    ASSERT_TRUE(screen.WaitFor("Export the database to which file?", kLong)) << screen.Text();
+    screen.Type(c.file);
+    screen.Press("Enter");
+    EXPECT_TRUE(screen.WaitFor(c.says, kLong)) << screen.Text();
+    screen.Settle(500, kLong);
+  }
+  screen.Type("/q");
+  ASSERT_TRUE(screen.WaitForEnd(kLong)) << screen.Text();
+  const std::string setup = "cd '" + dir_.string() + "' && '" + QV_BINARY_DIR + "/qvnsetup'";
+  ASSERT_EQ(std::system((setup + " --export-json LIST.QVN saved.json").c_str()), 0);
+  ASSERT_EQ(std::system((setup + " --export-listing LIST.QVN saved.txt").c_str()), 0);
+  const std::string exported = ReadWholeFile(dir_ / "db.json");
+  // Sector 1 was seen at the first prompt: the export holds it.
+  EXPECT_NE(exported.find("{\"sector\": 1, \"port\": \"000\""), std::string::npos) << exported;
+  EXPECT_EQ(WithoutSessions(exported), WithoutSessions(ReadWholeFile(dir_ / "saved.json")));
+  EXPECT_EQ(ReadWholeFile(dir_ / "db.txt"), ReadWholeFile(dir_ / "saved.txt"));
+  EXPECT_EQ(ReadWholeFile(dir_ / "LIST.QVN").substr(0, 4), "QVN ");
 }
 
 }  // namespace
