@@ -7,6 +7,7 @@
 //   qv_bench_navigation --table-only    the table alone
 //   qv_bench_navigation --scan=STEP     the three slowest starts per command among
 //                                       every STEP-th sector (to find hard starts)
+//   qv_bench_navigation --repeat=NAME@START  the command alone, over and over (for a profiler)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -232,6 +233,23 @@ void Scan(const UniverseRow& u, int step) {
   }
 }
 
+// Runs one command from one start for about five seconds.
+void Repeat(const UniverseRow& u, const std::string& what) {
+  MakeUniverse(u.sectors);
+  size_t at = what.rfind('@');
+  std::string name = what.substr(0, at);
+  auto start = static_cast<int16_t>(at == std::string::npos ? 1 : std::atoi(what.c_str() + at + 1));
+  for (const SearchCommand& c : Commands()) {
+    if (name != c.name) continue;
+    CurrSector = start;
+    int runs = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) c.run(start), ++runs;
+    std::printf("%s from %d: %d runs, found %d at level %d\n", c.name, start, runs, NumFound,
+                SearchLevel);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,17 +257,22 @@ int main(int argc, char** argv) {
   AnsiOn = 1;
   int scan_step = 0;
   bool table_only = false;
+  std::string repeat;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--scan=", 7) == 0) {
       scan_step = std::atoi(argv[i] + 7);
+    } else if (std::strncmp(argv[i], "--repeat=", 9) == 0) {
+      repeat = argv[i] + 9;
     } else if (std::strcmp(argv[i], "--table-only") == 0) {
       table_only = true;
     } else {
       args.push_back(argv[i]);
     }
   }
-  if (scan_step > 0) {
+  if (!repeat.empty()) {
+    Repeat(kUniverses.front(), repeat);
+  } else if (scan_step > 0) {
     for (const UniverseRow& u : kUniverses) Scan(u, scan_step);
   } else {
     if (!table_only) {

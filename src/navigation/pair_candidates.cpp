@@ -1,6 +1,7 @@
 #include "navigation/pair_candidates.h"
 
 #include <algorithm>
+#include <array>
 
 #include "database/run_options.h"
 #include "database/sectors.h"
@@ -25,65 +26,79 @@ bool Trading(int16_t s) {
 }
 
 // What a pair test looks at in a trading port: its class, whether it has
-// fighters, and which products meet the percentage filter.
-int Signature(int16_t s) {
+// fighters, and which products meet the percentage filter; -1 for a port
+// whose letters are no class.
+int16_t Signature(int16_t s) {
   const SECTORS& r = Sectors[s];
+  int16_t cls = ClassIndex(r.PortType);
+  if (cls < 0 || cls > 8) return -1;
   int mask = 0;
   for (int j = 0; j < 3; ++j)
-    if (r.Percentage[j] >= MinPercent) mask |= 1 << j;
-  return ClassIndex(r.PortType) * 16 + (r.Fighters != 0 ? 8 : 0) + mask;
+    if (MinPercent == '0' || r.Percentage[j] >= MinPercent) mask |= 1 << j;
+  return static_cast<int16_t>(cls * 16 + (r.Fighters != 0 ? 8 : 0) + mask);
 }
 constexpr int kSignatures = 9 * 16;
 
-// Warps that lead back, as lists: back[first[w] .. first[w + 1]) are the
-// sectors x that w warps to and that warp back to w, in slot order.
+// Warps that lead back: links[w][0 .. count[w]) are the sectors x such that
+// one of w and x warps to the other and is listed back by it (so x is among
+// the slots of w: seven at most).
 struct TwoWay {
-  std::vector<int> first;
-  std::vector<int16_t> back;
-  TwoWay() : first(NumSectors + 2, 0) {
-    for (int16_t w = 1; w <= NumSectors; ++w) {
-      first[w] = static_cast<int>(back.size());
+  std::vector<std::array<int16_t, MaxWarps>> links;
+  std::vector<uint8_t> count;
+  TwoWay() : links(NumSectors + 1), count(NumSectors + 1, 0) {
+    for (int16_t w = 1; w <= NumSectors; ++w)
       ForEachWarp(w, [&](int16_t x) {
-        if (WarpsInto(x, w)) back.push_back(x);
+        if (x != w && ListsWarp(x, w)) Add(w, x), Add(x, w);
       });
-    }
-    first[NumSectors + 1] = static_cast<int>(back.size());
+  }
+  void Add(int16_t a, int16_t b) {
+    auto& l = links[a];
+    for (int i = 0; i < count[a]; ++i)
+      if (l[i] == b) return;
+    if (count[a] < MaxWarps) l[count[a]++] = b;
   }
 };
 
-// The partners of s: the ends of the paths of exactly `left` more hops back
-// from w over warps that lead back both ways, without a sector twice, as the
-// walk's paths are.
-void PartnersBack(int16_t s, int16_t w, int left, const TwoWay& two_way,
-                  const std::vector<int16_t>& hops, const std::vector<int16_t>& sig,
-                  std::vector<char>& on_path, long& budget, std::vector<int16_t>& found) {
-  if (left == 0) {
-    if (sig[w] >= 0 && PairKindTest(w, s)) found.push_back(w);
-    return;
-  }
-  on_path[w] = 1;
-  for (int i = two_way.first[w]; i < two_way.first[w + 1] && budget > 0; ++i) {
-    int16_t x = two_way.back[i];
-    --budget;
-    if (on_path[x] || hops[x] == kFar || (left > 1 && Avoided(x))) continue;
-    PartnersBack(s, x, left - 1, two_way, hops, sig, on_path, budget, found);
-  }
-  on_path[w] = 0;
-}
-
 }  // namespace
+
+// Partner kinds: the signatures that pair with the same signatures of the
+// found sector form one group.
+struct PartnerGroups {
+  std::vector<int16_t> of_signature;     // group of a partner's signature, -1: pairs with none
+  std::vector<std::vector<bool>> pairs;  // pairs[group][signature of the found sector]
+  explicit PartnerGroups(const std::vector<int16_t>& example) : of_signature(kSignatures, -1) {
+    for (int g = 0; g < kSignatures; ++g) {
+      if (example[g] == 0) continue;
+      std::vector<bool> column(kSignatures, false);
+      bool any = false;
+      for (int h = 0; h < kSignatures; ++h)
+        if (example[h] != 0 && PairKindTest(example[g], example[h])) column[h] = any = true;
+      if (!any) continue;
+      auto same = std::find(pairs.begin(), pairs.end(), column);
+      of_signature[g] = static_cast<int16_t>(same - pairs.begin());
+      if (same == pairs.end()) pairs.push_back(std::move(column));
+    }
+  }
+  int size() const { return static_cast<int>(pairs.size()); }
+};
 
 PairCandidates::PairCandidates(int16_t start) : start_(start) {
   if (Command != 'X' || Depth < 2 || !IsSector(start)) return;
+  sig_.assign(NumSectors + 1, -1);
   std::vector<int16_t> example(kSignatures, 0);
-  for (int16_t s = 1; s <= NumSectors; ++s)
-    if (Trading(s) && example[Signature(s)] == 0) example[Signature(s)] = s;
-  std::vector<bool> pairs(kSignatures, false);
-  for (int g = 0; g < kSignatures; ++g)
-    for (int h = 0; h < kSignatures && example[g] != 0 && !pairs[g]; ++h)
-      if (example[h] != 0 && PairKindTest(example[g], example[h])) pairs[g] = true;
+  for (int16_t s = 1; s <= NumSectors; ++s) {
+    if (!Trading(s)) continue;
+    sig_[s] = Signature(s);
+    if (sig_[s] < 0) {
+      odd_ = true;
+      return;
+    }
+    if (example[sig_[s]] == 0) example[sig_[s]] = s;
+  }
+  groups_ = std::make_shared<PartnerGroups>(example);
   p_ok_.assign(NumSectors + 1, false);
-  for (int16_t s = 1; s <= NumSectors; ++s) p_ok_[s] = Trading(s) && pairs[Signature(s)];
+  for (int16_t s = 1; s <= NumSectors; ++s)
+    p_ok_[s] = sig_[s] >= 0 && groups_->of_signature[sig_[s]] >= 0;
 }
 
 void PairCandidates::Find() {
@@ -132,48 +147,51 @@ void PairCandidates::FromWarps(const std::vector<int16_t>& hops) {
 }
 
 // Pairs with a partner farther back: a trading port whose kind pairs with s,
-// at most Depth hops from s over warps that lead back both ways (every hop of
-// the pair's path must), reachable Depth passes before s can be. The search
-// of the partners near each sector has a budget; beyond it a sector counts as
-// a candidate whenever a port of a matching kind is reachable at all.
+// Depth hops from s over warps that lead back both ways (every hop of the
+// pair's path must), through reachable sectors that are not avoided. For
+// each group of partner kinds, the fewest hops from the start to such a
+// partner is carried out from the partners Depth times, one hop each time;
+// s can be reported no earlier than Depth passes after its nearest partner.
 void PairCandidates::FromKinds(const std::vector<int16_t>& hops) {
-  std::vector<int16_t> nearest(kSignatures, kFar), example(kSignatures, 0);
-  std::vector<int16_t> sig(NumSectors + 1, -1);
-  for (int16_t s = 1; s <= NumSectors; ++s) {
-    if (hops[s] == kFar || !Trading(s)) continue;
-    sig[s] = static_cast<int16_t>(Signature(s));
-    if (hops[s] < nearest[sig[s]]) nearest[sig[s]] = hops[s], example[sig[s]] = s;
+  if (odd_) {  // a port of no class: every trading port may pair
+    for (int16_t s = 1; s <= NumSectors; ++s)
+      if (hops[s] < kListSectors && Trading(s) && s != start_ && !Avoided(s))
+        earliest_.push_back({std::max<int16_t>(hops[s], Depth), s});
+    return;
   }
-  std::vector<int16_t> partner_hops(kSignatures, kFar);
-  for (int h = 0; h < kSignatures; ++h) {
-    if (example[h] == 0) continue;
-    for (int g = 0; g < kSignatures; ++g)
-      if (example[g] != 0 && PairKindTest(example[g], example[h]))
-        partner_hops[h] = std::min(partner_hops[h], nearest[g]);
-  }
-  long budget = 50L * NumSectors;
-  std::vector<char> on_path(NumSectors + 1, 0);
-  std::vector<int16_t> found;
+  const int n = groups_->size();
+  if (n == 0) return;
+  std::vector<char> between(NumSectors + 1, 0);
+  for (int16_t v = 1; v <= NumSectors; ++v) between[v] = hops[v] != kFar && !Avoided(v);
+  const size_t cells = static_cast<size_t>(NumSectors + 1) * n;
+  std::vector<int16_t> near(cells, kFar), next(cells, kFar);
+  for (int16_t p = 1; p <= NumSectors; ++p)
+    if (hops[p] != kFar && sig_[p] >= 0 && groups_->of_signature[sig_[p]] >= 0)
+      near[static_cast<size_t>(p) * n + groups_->of_signature[sig_[p]]] = hops[p];
   TwoWay two_way;
-  for (int16_t s = 1; s <= NumSectors; ++s) {
-    if (sig[s] < 0 || s == start_ || Avoided(s) || partner_hops[sig[s]] == kFar) continue;
-    int16_t partner = partner_hops[sig[s]];
-    if (budget > 0) {
-      found.clear();
-      PartnersBack(s, s, Depth, two_way, hops, sig, on_path, budget, found);
-      if (budget > 0) {
-        if (found.empty()) continue;
-        partner = kFar;
-        for (int16_t p : found) {
-          partner = std::min(partner, hops[p]);
-          partners_.push_back({s, p});
-        }
+  for (int hop = 1; hop <= Depth; ++hop) {
+    std::fill(next.begin(), next.end(), kFar);
+    for (int16_t v = 1; v <= NumSectors; ++v) {
+      int16_t* to = &next[static_cast<size_t>(v) * n];
+      for (int i = 0; i < two_way.count[v]; ++i) {
+        int16_t x = two_way.links[v][i];
+        if (hop > 1 && !between[x]) continue;  // x lies between the two ports
+        const int16_t* from = &near[static_cast<size_t>(x) * n];
+        for (int g = 0; g < n; ++g) to[g] = std::min(to[g], from[g]);
       }
     }
+    near.swap(next);
+  }
+  for (int16_t s = 1; s <= NumSectors; ++s) {
+    if (hops[s] == kFar || sig_[s] < 0 || s == start_ || Avoided(s)) continue;
+    int16_t partner = kFar;
+    const std::vector<std::vector<bool>>& pairs = groups_->pairs;
+    for (int g = 0; g < n; ++g)
+      if (pairs[g][sig_[s]]) partner = std::min(partner, near[static_cast<size_t>(s) * n + g]);
+    if (partner == kFar) continue;
     int16_t first = std::max<int16_t>(hops[s], partner + Depth);
     if (first < kListSectors) earliest_.push_back({first, s});
   }
-  partners_known_ = budget > 0;
 }
 
 bool PairCandidates::AnyBy(int16_t level) {

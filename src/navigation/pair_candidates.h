@@ -4,10 +4,13 @@
 // yet reported has nothing to report, and its walk changes nothing else, so
 // the engine need not walk it.
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace qv {
+
+struct PartnerGroups;
 
 class PairCandidates {
  public:
@@ -37,6 +40,9 @@ class PairCandidates {
   int16_t start_;
   bool found_ = false;
   std::vector<bool> p_ok_;
+  std::vector<int16_t> sig_;  // what a pair test looks at in each trading port
+  std::shared_ptr<const PartnerGroups> groups_;
+  bool odd_ = false;  // a trading port of no class: every port may pair
   bool partners_known_ = false;
   std::vector<std::pair<int16_t, int16_t>> partners_;
   std::vector<std::pair<int16_t, int16_t>> earliest_;  // (first pass, sector), by pass
