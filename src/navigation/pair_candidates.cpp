@@ -104,8 +104,10 @@ PairCandidates::PairCandidates(int16_t start) : start_(start) {
 void PairCandidates::Find() {
   found_ = true;
   int16_t start = start_;
+  hops_.assign(NumSectors + 1, kFar);
   if (!IsSector(start)) return;
-  std::vector<int16_t> hops(NumSectors + 1, kFar);
+  std::vector<int16_t>& hops = hops_;
+  hops.assign(NumSectors + 1, kFar);
   std::vector<int16_t> queue{start};
   hops[start] = 0;
   for (size_t head = 0; head < queue.size(); ++head)

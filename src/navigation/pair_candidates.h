@@ -25,6 +25,8 @@ class PairCandidates {
   // Once AnyBy has looked at them: the candidates, (first pass, sector) by pass.
   bool known() const { return found_; }
   const std::vector<std::pair<int16_t, int16_t>>& list() const { return earliest_; }
+  // Once known: hops from the start to each sector (0x7FFF when unreached).
+  const std::vector<int16_t>& hops() const { return hops_; }
   // When every candidate's partners are known: (candidate, partner) for each
   // sector that can stand at the partner's place (the one a sector is reached
   // from, or Depth hops back) in a pair with it.
@@ -40,6 +42,7 @@ class PairCandidates {
   int16_t start_;
   bool found_ = false;
   std::vector<bool> p_ok_;
+  std::vector<int16_t> hops_;
   std::vector<int16_t> sig_;  // what a pair test looks at in each trading port
   std::shared_ptr<const PartnerGroups> groups_;
   bool odd_ = false;  // a trading port of no class: every port may pair

@@ -275,9 +275,7 @@ class MarkedWalk {
   // The partners of this pass's live candidates.
   void CountPartners() {
     partner_live_.assign(NumSectors + 1, 0);
-    partner_depth_ = -1;
     if (!candidates_.partners_known()) return;
-    partner_depth_ = level_ - std::max<int>(Depth, 1);
     partners_left_.assign(NumSectors + 1, 0);
     partner_first_.assign(NumSectors + 2, 0);
     const auto& pairs = candidates_.partners();
@@ -303,52 +301,65 @@ class MarkedWalk {
 
   // Hops from every sector to the nearest candidate of this pass that is not
   // yet reported (reports later in the pass only make the true hops larger).
+  // The hops are looked for only as far as this pass can use them, unless the
+  // candidates are those of the last pass too: then everywhere, kept for the
+  // passes that follow with the same candidates.
   void HopsToCandidates() {
-    to_candidate_.clear();
-    live_.assign(NumSectors + 1, 0);
-    partner_live_.assign(NumSectors + 1, 0);
     live_count_ = -1;  // not counted
-    if (!candidates_.known()) return;
-    if (into_first_.empty()) {
-      into_first_.assign(NumSectors + 2, 0);
-      for (int16_t u = 1; u <= NumSectors; ++u)
-        ForEachWarp(u, [&](int16_t w) { ++into_first_[w + 1]; });
-      for (int16_t v = 1; v <= NumSectors + 1; ++v) into_first_[v] += into_first_[v - 1];
-      into_.assign(into_first_[NumSectors + 1], 0);
-      std::vector<int> fill(into_first_.begin(), into_first_.end() - 1);
-      for (int16_t u = 1; u <= NumSectors; ++u)
-        ForEachWarp(u, [&](int16_t w) { into_[fill[w]++] = u; });
+    partner_depth_ = -1;
+    if (!candidates_.known()) {
+      to_candidate_.clear();
+      live_.assign(NumSectors + 1, 0);
+      partner_live_.assign(NumSectors + 1, 0);
+      return;
     }
-    to_candidate_.assign(NumSectors + 1, kFarHops);
+    BuildInto();
     queue_.clear();
     for (const auto& [first, s] : candidates_.list()) {
       if (first > level_) break;
-      if ((Sectors[s].Switch2 & PrintedSw) || to_candidate_[s] == 0) continue;
-      to_candidate_[s] = 0;
-      queue_.push_back(s);
+      if (!(Sectors[s].Switch2 & PrintedSw)) queue_.push_back(s);
     }
     live_count_ = static_cast<int>(queue_.size());
+    partner_depth_ = candidates_.partners_known() ? level_ - std::max<int>(Depth, 1) : -1;
+    bool same = queue_ == last_live_;
+    if (same && whole_) {
+      live_ = last_.live, partner_live_ = last_.partner_live, partners_left_ = last_.partners_left;
+      return;
+    }
+    whole_ = same;  // the same candidates twice: their hops from everywhere, kept
+    last_live_ = queue_;
+    live_.assign(NumSectors + 1, 0);
     for (int16_t s : queue_) live_[s] = 1;
     CountPartners();
+    to_candidate_.assign(NumSectors + 1, kFarHops);
+    for (int16_t s : queue_) to_candidate_[s] = 0;
     HopsBack(to_candidate_);
-    to_partner_.clear();
-    if (!candidates_.partners_known() || level_ - Depth < 0) return;
-    to_partner_.assign(NumSectors + 1, kFarHops);
-    queue_.clear();
-    for (const auto& [s, p] : candidates_.partners()) {
-      if (to_candidate_[s] != 0 || to_partner_[p] == 0) continue;
-      to_partner_[p] = 0;
-      queue_.push_back(p);
-    }
-    HopsBack(to_partner_);
+    last_ = {live_, partner_live_, partners_left_};
+  }
+
+  // Sectors warping into each sector, once per search.
+  void BuildInto() {
+    if (!into_first_.empty()) return;
+    into_first_.assign(NumSectors + 2, 0);
+    for (int16_t u = 1; u <= NumSectors; ++u)
+      ForEachWarp(u, [&](int16_t w) { ++into_first_[w + 1]; });
+    for (int16_t v = 1; v <= NumSectors + 1; ++v) into_first_[v] += into_first_[v - 1];
+    into_.assign(into_first_[NumSectors + 1], 0);
+    std::vector<int> fill(into_first_.begin(), into_first_.end() - 1);
+    for (int16_t u = 1; u <= NumSectors; ++u)
+      ForEachWarp(u, [&](int16_t w) { into_[fill[w]++] = u; });
   }
 
   // Hops to the sectors in queue_ (hops 0), over warps through sectors that
-  // are not avoided.
+  // are not avoided. Unless whole_, a sector from which they are farther than
+  // the hops the pass has left after reaching it is not looked behind: the
+  // walk entering it or a sector behind it would not be near them either.
   void HopsBack(std::vector<int16_t>& hops) {
+    const std::vector<int16_t>& from_start = candidates_.hops();
     for (size_t head = 0; head < queue_.size(); ++head) {
       int16_t v = queue_[head];
       if (v != start_ && (Sectors[v].Switch & AvoidedSw)) continue;
+      if (!whole_ && from_start[v] + hops[v] > level_) continue;
       for (int i = into_first_[v]; i < into_first_[v + 1]; ++i) {
         int16_t u = into_[i];
         if (hops[u] != kFarHops) continue;
@@ -398,7 +409,6 @@ class MarkedWalk {
   PairCandidates candidates_;
   std::unordered_set<uint64_t> partners_;
   std::vector<int16_t> to_candidate_;   // empty: every sector may be near one
-  std::vector<int16_t> to_partner_;     // empty: no partners to look for
   std::vector<char> live_;              // candidates not yet expanded nor reported
   int live_count_ = -1;                 // their number; -1 when not counted
   std::vector<char> partner_live_;      // partners that may still stand at their place
@@ -409,6 +419,14 @@ class MarkedWalk {
   std::vector<int> into_first_;  // sectors warping into v: into_[into_first_[v] ..]
   std::vector<int16_t> into_;
   std::vector<int16_t> queue_;
+  // The candidates of the last pass that counted them, and its marks.
+  struct Marks {
+    std::vector<char> live, partner_live;
+    std::vector<int16_t> partners_left;
+  };
+  std::vector<int16_t> last_live_;
+  Marks last_;
+  bool whole_ = false;  // the hops kept are the hops from every sector
   EscapeTicker ticker_;
 };
 
