@@ -8,6 +8,7 @@
 #include "navigation/search_state.h"
 #include "navigation/trading_pairs.h"
 #include "navigation/walk_support.h"
+#include "navigation/warp_index.h"
 #include "session/game_state.h"
 
 namespace qv {
@@ -38,26 +39,6 @@ int16_t Signature(int16_t s) {
   return static_cast<int16_t>(cls * 16 + (r.Fighters != 0 ? 8 : 0) + mask);
 }
 constexpr int kSignatures = 9 * 16;
-
-// Warps that lead back: links[w][0 .. count[w]) are the sectors x such that
-// one of w and x warps to the other and is listed back by it (so x is among
-// the slots of w: seven at most).
-struct TwoWay {
-  std::vector<std::array<int16_t, MaxWarps>> links;
-  std::vector<uint8_t> count;
-  TwoWay() : links(NumSectors + 1), count(NumSectors + 1, 0) {
-    for (int16_t w = 1; w <= NumSectors; ++w)
-      ForEachWarp(w, [&](int16_t x) {
-        if (x != w && ListsWarp(x, w)) Add(w, x), Add(x, w);
-      });
-  }
-  void Add(int16_t a, int16_t b) {
-    auto& l = links[a];
-    for (int i = 0; i < count[a]; ++i)
-      if (l[i] == b) return;
-    if (count[a] < MaxWarps) l[count[a]++] = b;
-  }
-};
 
 }  // namespace
 
@@ -121,9 +102,9 @@ void PairCandidates::Find() {
   } else if (Depth >= 2 && Depth < kListSectors) {
     FromKinds(hops);
   }
-  std::sort(earliest_.begin(), earliest_.end());
-  std::sort(partners_.begin(), partners_.end());
-  partners_.erase(std::unique(partners_.begin(), partners_.end()), partners_.end());
+  // By pass; each list is made in sector order, which a stable sort keeps.
+  std::stable_sort(earliest_.begin(), earliest_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 // Pairs of a sector and the one it is reached from: each warp p -> s that
@@ -170,12 +151,12 @@ void PairCandidates::FromKinds(const std::vector<int16_t>& hops) {
   for (int16_t p = 1; p <= NumSectors; ++p)
     if (hops[p] != kFar && sig_[p] >= 0 && groups_->of_signature[sig_[p]] >= 0)
       near[static_cast<size_t>(p) * n + groups_->of_signature[sig_[p]]] = hops[p];
-  TwoWay two_way;
+  const WarpIndex& two_way = CurrentWarpIndex();
   for (int hop = 1; hop <= Depth; ++hop) {
     std::fill(next.begin(), next.end(), kFar);
     for (int16_t v = 1; v <= NumSectors; ++v) {
       int16_t* to = &next[static_cast<size_t>(v) * n];
-      for (int i = 0; i < two_way.count[v]; ++i) {
+      for (int i = 0; i < two_way.link_count[v]; ++i) {
         int16_t x = two_way.links[v][i];
         if (hop > 1 && !between[x]) continue;  // x lies between the two ports
         const int16_t* from = &near[static_cast<size_t>(x) * n];

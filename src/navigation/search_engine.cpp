@@ -14,6 +14,7 @@
 #include "navigation/sector_summary.h"
 #include "navigation/trading_pairs.h"
 #include "navigation/walk_support.h"
+#include "navigation/warp_index.h"
 #include "platform/console.h"
 #include "session/game_state.h"
 #include "session/primitives.h"
@@ -313,7 +314,6 @@ class MarkedWalk {
       partner_live_.assign(NumSectors + 1, 0);
       return;
     }
-    BuildInto();
     queue_.clear();
     for (const auto& [first, s] : candidates_.list()) {
       if (first > level_) break;
@@ -337,31 +337,19 @@ class MarkedWalk {
     last_ = {live_, partner_live_, partners_left_};
   }
 
-  // Sectors warping into each sector, once per search.
-  void BuildInto() {
-    if (!into_first_.empty()) return;
-    into_first_.assign(NumSectors + 2, 0);
-    for (int16_t u = 1; u <= NumSectors; ++u)
-      ForEachWarp(u, [&](int16_t w) { ++into_first_[w + 1]; });
-    for (int16_t v = 1; v <= NumSectors + 1; ++v) into_first_[v] += into_first_[v - 1];
-    into_.assign(into_first_[NumSectors + 1], 0);
-    std::vector<int> fill(into_first_.begin(), into_first_.end() - 1);
-    for (int16_t u = 1; u <= NumSectors; ++u)
-      ForEachWarp(u, [&](int16_t w) { into_[fill[w]++] = u; });
-  }
-
   // Hops to the sectors in queue_ (hops 0), over warps through sectors that
   // are not avoided. Unless whole_, a sector from which they are farther than
   // the hops the pass has left after reaching it is not looked behind: the
   // walk entering it or a sector behind it would not be near them either.
   void HopsBack(std::vector<int16_t>& hops) {
     const std::vector<int16_t>& from_start = candidates_.hops();
+    const WarpIndex& index = CurrentWarpIndex();
     for (size_t head = 0; head < queue_.size(); ++head) {
       int16_t v = queue_[head];
       if (v != start_ && (Sectors[v].Switch & AvoidedSw)) continue;
       if (!whole_ && from_start[v] + hops[v] > level_) continue;
-      for (int i = into_first_[v]; i < into_first_[v + 1]; ++i) {
-        int16_t u = into_[i];
+      for (int i = index.into_first[v]; i < index.into_first[v + 1]; ++i) {
+        int16_t u = index.into[i];
         if (hops[u] != kFarHops) continue;
         hops[u] = static_cast<int16_t>(hops[v] + 1);
         queue_.push_back(u);
@@ -416,8 +404,6 @@ class MarkedWalk {
   std::vector<int16_t> partners_left_;  // live partners of each live candidate
   std::vector<int> partner_first_;  // candidates of partner p: partner_of_[partner_first_[p] ..]
   std::vector<int16_t> partner_of_;
-  std::vector<int> into_first_;  // sectors warping into v: into_[into_first_[v] ..]
-  std::vector<int16_t> into_;
   std::vector<int16_t> queue_;
   // The candidates of the last pass that counted them, and its marks.
   struct Marks {
