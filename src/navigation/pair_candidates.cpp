@@ -113,9 +113,9 @@ void PairCandidates::FromWarps(const std::vector<int16_t>& hops) {
   std::vector<int16_t> first(NumSectors + 1, kFar);
   int16_t saved[2] = {ListSector[0], ListSector[1]};
   for (int16_t p = 1; p <= NumSectors; ++p) {
-    if (hops[p] >= kListSectors - 1) continue;
+    if (hops[p] >= kListSectors - 1 || !Trading(p)) continue;  // both tests need two ports
     ForEachWarp(p, [&](int16_t s) {
-      if (s == start_ || Avoided(s)) return;
+      if (s == start_ || !Trading(s) || Avoided(s)) return;
       ListSector[0] = p, ListSector[1] = s;
       bool pair = Command == 'x' ? CrossTrade(p, s) != 0 : CrossTradeX(1, s) != 0;
       if (!pair) return;

@@ -41,7 +41,7 @@ const WarpIndex& CurrentWarpIndex() {
   static std::vector<Slots> built_for;  // the warps the index was built for
   bool same = built_for.size() == static_cast<size_t>(NumSectors) + 1;
   for (int16_t s = 1; same && s <= NumSectors; ++s)
-    same = std::equal(built_for[s].begin(), built_for[s].end(), Sectora[s].WarpTo);
+    for (int k = 0; k < MaxWarps; ++k) same &= built_for[s][k] == Sectora[s].WarpTo[k];
   if (same) return index;
   built_for.assign(NumSectors + 1, Slots{});
   for (int16_t s = 1; s <= NumSectors; ++s)
