@@ -208,10 +208,10 @@ class MarkedWalk {
   void Pass(int16_t level) {
     level_ = level;
     if (!candidates_.AnyBy(level)) return;
-    SetFlagsUnreached();
+    ResetFlags();
     partners_.clear();
     if (!IsSector(start_) || Aborted(ticker_)) return;
-    HopsToCandidates();
+    StartPass();
     if (Near(start_, 0)) Walk(start_, 0);
   }
 
@@ -221,6 +221,7 @@ class MarkedWalk {
     if (live_[v]) Dead(v);
     bool partner_here = partner_live_[v] && d == partner_depth_;
     if (partner_live_[v] && d < partner_depth_) PartnerDead(v);
+    if (Sectors[v].Flag == kUnreached) marked_.push_back(v);
     Sectors[v].Flag = static_cast<int8_t>(d + 1);
     Expand(v, d);
     if (partner_here) PartnerDead(v);
@@ -273,84 +274,103 @@ class MarkedWalk {
     }
   }
 
-  // The partners of this pass's live candidates.
-  void CountPartners() {
-    partner_live_.assign(NumSectors + 1, 0);
-    if (!candidates_.partners_known()) return;
-    partners_left_.assign(NumSectors + 1, 0);
-    partner_first_.assign(NumSectors + 2, 0);
-    const auto& pairs = candidates_.partners();
-    for (const auto& [s, p] : pairs)
-      if (live_[s]) ++partner_first_[p + 1];
-    for (int16_t v = 1; v <= NumSectors + 1; ++v) partner_first_[v] += partner_first_[v - 1];
-    partner_of_.assign(partner_first_[NumSectors + 1], 0);
-    std::vector<int> fill(partner_first_.begin(), partner_first_.end() - 1);
-    for (const auto& [s, p] : pairs) {  // each pair once
-      if (!live_[s]) continue;
-      partner_of_[fill[p]++] = s;
-      ++partners_left_[s];
-      partner_live_[p] = 1;
-    }
-    for (int16_t p = 1; p <= NumSectors; ++p) partner_first_[p + 1] = fill[p];
-  }
-
   // True when a candidate not yet reported may lie within the hops left to
   // sector w entered at depth e.
   bool Near(int16_t w, int e) const {
     return to_candidate_.empty() || to_candidate_[w] <= level_ - e;
   }
 
-  // Hops from every sector to the nearest candidate of this pass that is not
-  // yet reported (reports later in the pass only make the true hops larger).
-  // The hops are looked for only as far as this pass can use them, unless the
-  // candidates are those of the last pass too: then everywhere, kept for the
-  // passes that follow with the same candidates.
-  void HopsToCandidates() {
+  // Every pass starts with every sector unreached: the first as the walk
+  // starts, the others once the sectors the last walk marked are put back.
+  void ResetFlags() {
+    if (!flags_set_) {
+      SetFlagsUnreached();
+      flags_set_ = true;
+    }
+    for (int16_t v : marked_) Sectors[v].Flag = kUnreached;
+    marked_.clear();
+  }
+
+  // The candidates of this pass: those that may be reported by it and are not
+  // yet reported, and their partners.
+  void StartPass() {
+    for (int16_t s : live_list_) live_[s] = 0;
+    for (int16_t p : partner_list_) partner_live_[p] = 0;
+    live_list_.clear(), partner_list_.clear();
     live_count_ = -1;  // not counted
     partner_depth_ = -1;
-    if (!candidates_.known()) {
-      to_candidate_.clear();
-      live_.assign(NumSectors + 1, 0);
-      partner_live_.assign(NumSectors + 1, 0);
-      return;
-    }
+    if (live_.empty()) live_.assign(NumSectors + 1, 0), partner_live_.assign(NumSectors + 1, 0);
+    if (!candidates_.known()) return;
+    if (to_candidate_.empty()) IndexPartners();
     queue_.clear();
     for (const auto& [first, s] : candidates_.list()) {
       if (first > level_) break;
-      if (!(Sectors[s].Switch2 & PrintedSw)) queue_.push_back(s);
+      if (Sectors[s].Switch2 & PrintedSw) continue;
+      live_list_.push_back(s);
+      live_[s] = 1;
+      if (to_candidate_[s] != 0) to_candidate_[s] = 0, queue_.push_back(s);
     }
-    live_count_ = static_cast<int>(queue_.size());
-    partner_depth_ = candidates_.partners_known() ? level_ - std::max<int>(Depth, 1) : -1;
-    bool same = queue_ == last_live_;
-    if (same && whole_) {
-      live_ = last_.live, partner_live_ = last_.partner_live, partners_left_ = last_.partners_left;
-      return;
+    live_count_ = static_cast<int>(live_list_.size());
+    HopsBack();
+    if (!candidates_.partners_known()) return;
+    partner_depth_ = level_ - std::max<int>(Depth, 1);
+    for (int16_t s : live_list_) {
+      partners_left_[s] = static_cast<int16_t>(partner_end_[s] - partner_begin_[s]);
+      for (int i = partner_begin_[s]; i < partner_end_[s]; ++i) {
+        int16_t p = pair_list_[i].second;
+        if (!partner_live_[p]) partner_live_[p] = 1, partner_list_.push_back(p);
+      }
     }
-    whole_ = same;  // the same candidates twice: their hops from everywhere, kept
-    last_live_ = queue_;
-    live_.assign(NumSectors + 1, 0);
-    for (int16_t s : queue_) live_[s] = 1;
-    CountPartners();
-    to_candidate_.assign(NumSectors + 1, kFarHops);
-    for (int16_t s : queue_) to_candidate_[s] = 0;
-    HopsBack(to_candidate_);
-    last_ = {live_, partner_live_, partners_left_};
   }
 
-  // Hops to the sectors in queue_ (hops 0), over warps through sectors that
-  // are not avoided. Unless whole_, a sector from which they are farther than
-  // the hops the pass has left after reaching it is not looked behind: the
-  // walk entering it or a sector behind it would not be near them either.
-  void HopsBack(std::vector<int16_t>& hops) {
-    const std::vector<int16_t>& from_start = candidates_.hops();
+  // The partners of each candidate and the candidates of each partner, from
+  // the pairs of the search.
+  void IndexPartners() {
+    to_candidate_.assign(NumSectors + 1, kFarHops);
+    if (!candidates_.partners_known()) return;
+    pair_list_ = candidates_.partners();
+    std::sort(pair_list_.begin(), pair_list_.end());
+    partner_begin_.assign(NumSectors + 1, 0), partner_end_.assign(NumSectors + 1, 0);
+    for (int i = static_cast<int>(pair_list_.size()) - 1; i >= 0; --i)
+      partner_begin_[pair_list_[i].first] = i;
+    for (int i = 0; i < static_cast<int>(pair_list_.size()); ++i)
+      partner_end_[pair_list_[i].first] = i + 1;
+    partners_left_.assign(NumSectors + 1, 0);
+    partner_first_.assign(NumSectors + 2, 0);
+    for (const auto& [s, p] : pair_list_) ++partner_first_[p + 1];
+    for (int16_t v = 1; v <= NumSectors + 1; ++v) partner_first_[v] += partner_first_[v - 1];
+    partner_of_.assign(pair_list_.size(), 0);
+    std::vector<int> fill(partner_first_.begin(), partner_first_.end() - 1);
+    for (const auto& [s, p] : pair_list_) partner_of_[fill[p]++] = s;
+  }
+
+  // Hops to the nearest candidate that has been live in a pass of this search,
+  // brought down from the new ones in queue_ (hops 0), over warps through
+  // sectors that are not avoided (candidates reported since only make the true
+  // hops larger). A sector is looked behind only once the walk could reach it
+  // with the hops to a candidate left: before that, neither it nor a sector
+  // behind it is near one for the pass. Exact for the sectors that can be.
+  void HopsBack() {
     const WarpIndex& index = CurrentWarpIndex();
+    const std::vector<int16_t>& from_start = candidates_.hops();
+    std::vector<int16_t>& hops = to_candidate_;
+    for (int key = looked_behind_ + 1; key <= level_; ++key) {
+      queue_.insert(queue_.end(), later_[key].begin(), later_[key].end());
+      later_[key].clear();
+    }
+    looked_behind_ = level_;
     for (size_t head = 0; head < queue_.size(); ++head) {
       int16_t v = queue_[head];
       if (v != start_ && (Sectors[v].Switch & AvoidedSw)) continue;
-      if (!whole_ && from_start[v] + hops[v] > level_) continue;
+      int key = from_start[v] + hops[v];
+      if (hops[v] >= kListSectors || key >= kLookBehind) continue;
+      if (key > level_) {
+        later_[key].push_back(v);
+        continue;
+      }
       for (int i = index.into_first[v]; i < index.into_first[v + 1]; ++i) {
         int16_t u = index.into[i];
-        if (hops[u] != kFarHops) continue;
+        if (hops[u] <= hops[v] + 1) continue;
         hops[u] = static_cast<int16_t>(hops[v] + 1);
         queue_.push_back(u);
       }
@@ -396,7 +416,7 @@ class MarkedWalk {
   int level_ = 0;
   PairCandidates candidates_;
   std::unordered_set<uint64_t> partners_;
-  std::vector<int16_t> to_candidate_;   // empty: every sector may be near one
+  std::vector<int16_t> to_candidate_;   // empty: every sector may be near one (not yet known)
   std::vector<char> live_;              // candidates not yet expanded nor reported
   int live_count_ = -1;                 // their number; -1 when not counted
   std::vector<char> partner_live_;      // partners that may still stand at their place
@@ -405,14 +425,14 @@ class MarkedWalk {
   std::vector<int> partner_first_;  // candidates of partner p: partner_of_[partner_first_[p] ..]
   std::vector<int16_t> partner_of_;
   std::vector<int16_t> queue_;
-  // The candidates of the last pass that counted them, and its marks.
-  struct Marks {
-    std::vector<char> live, partner_live;
-    std::vector<int16_t> partners_left;
-  };
-  std::vector<int16_t> last_live_;
-  Marks last_;
-  bool whole_ = false;  // the hops kept are the hops from every sector
+  std::vector<int16_t> live_list_, partner_list_;       // this pass's live_ and partner_live_
+  std::vector<std::pair<int16_t, int16_t>> pair_list_;  // (candidate, partner), by candidate
+  std::vector<int> partner_begin_, partner_end_;  // partners of s: pair_list_[begin[s] .. end[s])
+  std::vector<int16_t> marked_;                   // sectors the walk marked in this pass
+  bool flags_set_ = false;
+  static constexpr int kLookBehind = 2 * kListSectors;
+  std::vector<int16_t> later_[kLookBehind];  // sectors to look behind at pass key
+  int looked_behind_ = 0;                    // passes whose sectors have been looked behind
   EscapeTicker ticker_;
 };
 
