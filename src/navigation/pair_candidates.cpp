@@ -26,12 +26,30 @@ bool Trading(int16_t s) {
   return c == 'B' || c == 'S';
 }
 
+// The class of a port whose letters are all B or S, from the letters.
+struct LetterClasses {
+  int16_t of[8];
+  LetterClasses() {
+    for (int code = 0; code < 8; ++code) {
+      char type[4] = {code & 4 ? 'S' : 'B', code & 2 ? 'S' : 'B', code & 1 ? 'S' : 'B', 0};
+      of[code] = ClassIndex(type);
+    }
+  }
+};
+
 // What a pair test looks at in a trading port: its class, whether it has
 // fighters, and which products meet the percentage filter; -1 for a port
 // whose letters are no class.
 int16_t Signature(int16_t s) {
+  static const LetterClasses classes;
   const SECTORS& r = Sectors[s];
-  int16_t cls = ClassIndex(r.PortType);
+  int code = 0;
+  for (int j = 0; j < 3; ++j) {
+    char c = r.PortType[j];
+    if (c != 'B' && c != 'S') return -1;
+    code = code * 2 + (c == 'S');
+  }
+  int16_t cls = classes.of[code];
   if (cls < 0 || cls > 8) return -1;
   int mask = 0;
   for (int j = 0; j < 3; ++j)
@@ -65,6 +83,15 @@ struct PartnerGroups {
 
 PairCandidates::PairCandidates(int16_t start) : start_(start) {
   if (Command != 'X' || Depth < 2 || !IsSector(start)) return;
+  std::vector<int16_t> example = Signatures();
+  if (odd_) return;
+  groups_ = std::make_shared<PartnerGroups>(example);
+  p_ok_.assign(NumSectors + 1, false);
+  for (int16_t s = 1; s <= NumSectors; ++s)
+    p_ok_[s] = sig_[s] >= 0 && groups_->of_signature[sig_[s]] >= 0;
+}
+
+std::vector<int16_t> PairCandidates::Signatures() {
   sig_.assign(NumSectors + 1, -1);
   std::vector<int16_t> example(kSignatures, 0);
   for (int16_t s = 1; s <= NumSectors; ++s) {
@@ -72,14 +99,11 @@ PairCandidates::PairCandidates(int16_t start) : start_(start) {
     sig_[s] = Signature(s);
     if (sig_[s] < 0) {
       odd_ = true;
-      return;
+      return example;
     }
     if (example[sig_[s]] == 0) example[sig_[s]] = s;
   }
-  groups_ = std::make_shared<PartnerGroups>(example);
-  p_ok_.assign(NumSectors + 1, false);
-  for (int16_t s = 1; s <= NumSectors; ++s)
-    p_ok_[s] = sig_[s] >= 0 && groups_->of_signature[sig_[s]] >= 0;
+  return example;
 }
 
 void PairCandidates::Find() {
@@ -109,16 +133,28 @@ void PairCandidates::Find() {
 
 // Pairs of a sector and the one it is reached from: each warp p -> s that
 // passes the test.
+// Past the warp back, the test looks only at the two ports' signatures: it
+// is made once for each two signatures met.
 void PairCandidates::FromWarps(const std::vector<int16_t>& hops) {
   std::vector<int16_t> first(NumSectors + 1, kFar);
+  if (sig_.empty()) Signatures();
+  std::vector<int8_t> kinds(odd_ ? 0 : kSignatures * kSignatures, -1);  // -1: not yet tested
   int16_t saved[2] = {ListSector[0], ListSector[1]};
   for (int16_t p = 1; p <= NumSectors; ++p) {
     if (hops[p] >= kListSectors - 1 || !Trading(p)) continue;  // both tests need two ports
     ForEachWarp(p, [&](int16_t s) {
-      if (s == start_ || !Trading(s) || Avoided(s)) return;
-      ListSector[0] = p, ListSector[1] = s;
-      bool pair = Command == 'x' ? CrossTrade(p, s) != 0 : CrossTradeX(1, s) != 0;
-      if (!pair) return;
+      if (s == start_ || !Trading(s) || Avoided(s) || !ListsWarp(s, p)) return;
+      auto test = [&] {
+        ListSector[0] = p, ListSector[1] = s;
+        return Command == 'x' ? CrossTrade(p, s) != 0 : CrossTradeX(1, s) != 0;
+      };
+      if (odd_) {
+        if (!test()) return;
+      } else {
+        int8_t& kind = kinds[sig_[p] * kSignatures + sig_[s]];
+        if (kind < 0) kind = test();
+        if (kind == 0) return;
+      }
       first[s] = std::min(first[s], std::max<int16_t>(hops[p] + 1, hops[s]));
       partners_.push_back({s, p});
     });

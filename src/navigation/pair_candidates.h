@@ -36,6 +36,8 @@ class PairCandidates {
  private:
   static constexpr int16_t kFirstCheckedPass = 4;
   void Find();
+  // Fills sig_ (or sets odd_); an example sector of each signature.
+  std::vector<int16_t> Signatures();
   void FromWarps(const std::vector<int16_t>& hops);
   void FromKinds(const std::vector<int16_t>& hops);
 
