@@ -113,7 +113,8 @@ void PairCandidates::Find() {
   if (!IsSector(start)) return;
   std::vector<int16_t>& hops = hops_;
   hops.assign(NumSectors + 1, kFar);
-  std::vector<int16_t> queue{start};
+  std::vector<int16_t>& queue = reached_;
+  queue.assign(1, start);
   hops[start] = 0;
   for (size_t head = 0; head < queue.size(); ++head)
     ForEachWarp(queue[head], [&](int16_t w) {
@@ -126,7 +127,7 @@ void PairCandidates::Find() {
   } else if (Depth >= 2 && Depth < kListSectors) {
     FromKinds(hops);
   }
-  // By pass; each list is made in sector order, which a stable sort keeps.
+  // By pass (the order within a pass does not matter).
   std::stable_sort(earliest_.begin(), earliest_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
 }
@@ -180,29 +181,35 @@ void PairCandidates::FromKinds(const std::vector<int16_t>& hops) {
   }
   const int n = groups_->size();
   if (n == 0) return;
-  std::vector<char> between(NumSectors + 1, 0);
-  for (int16_t v = 1; v <= NumSectors; ++v) between[v] = hops[v] != kFar && !Avoided(v);
+  // The sectors that can stand between the two ports, and those that can be
+  // the found sector: reachable, not avoided (the found one not the start).
+  std::vector<int16_t> between, found;
+  std::vector<char> is_between(NumSectors + 1, 0);
+  for (int16_t v : reached_) {
+    if (Avoided(v)) continue;
+    between.push_back(v), is_between[v] = 1;
+    if (sig_[v] >= 0 && v != start_) found.push_back(v);
+  }
   const size_t cells = static_cast<size_t>(NumSectors + 1) * n;
   std::vector<int16_t> near(cells, kFar), next(cells, kFar);
-  for (int16_t p = 1; p <= NumSectors; ++p)
-    if (hops[p] != kFar && sig_[p] >= 0 && groups_->of_signature[sig_[p]] >= 0)
+  for (int16_t p : reached_)
+    if (sig_[p] >= 0 && groups_->of_signature[sig_[p]] >= 0 && hops[p] + Depth < kListSectors)
       near[static_cast<size_t>(p) * n + groups_->of_signature[sig_[p]]] = hops[p];
   const WarpIndex& two_way = CurrentWarpIndex();
   for (int hop = 1; hop <= Depth; ++hop) {
-    std::fill(next.begin(), next.end(), kFar);
-    for (int16_t v = 1; v <= NumSectors; ++v) {
+    for (int16_t v : hop < Depth ? between : found) {
       int16_t* to = &next[static_cast<size_t>(v) * n];
+      std::fill(to, to + n, kFar);
       for (int i = 0; i < two_way.link_count[v]; ++i) {
         int16_t x = two_way.links[v][i];
-        if (hop > 1 && !between[x]) continue;  // x lies between the two ports
+        if (hop > 1 && !is_between[x]) continue;  // x lies between the two ports
         const int16_t* from = &near[static_cast<size_t>(x) * n];
         for (int g = 0; g < n; ++g) to[g] = std::min(to[g], from[g]);
       }
     }
     near.swap(next);
   }
-  for (int16_t s = 1; s <= NumSectors; ++s) {
-    if (hops[s] == kFar || sig_[s] < 0 || s == start_ || Avoided(s)) continue;
+  for (int16_t s : found) {
     int16_t partner = kFar;
     const std::vector<std::vector<bool>>& pairs = groups_->pairs;
     for (int g = 0; g < n; ++g)

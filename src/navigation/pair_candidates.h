@@ -22,7 +22,8 @@ class PairCandidates {
   bool MayPartner(int16_t p) const { return p_ok_.empty() || p_ok_[p]; }
   // The first passes are walked without asking: they are short.
   bool AnyBy(int16_t level);
-  // Once AnyBy has looked at them: the candidates, (first pass, sector) by pass.
+  // Once AnyBy has looked at them: the candidates, (first pass, sector), in
+  // the order of the first pass.
   bool known() const { return found_; }
   const std::vector<std::pair<int16_t, int16_t>>& list() const { return earliest_; }
   // Once known: hops from the start to each sector (0x7FFF when unreached).
@@ -45,7 +46,8 @@ class PairCandidates {
   bool found_ = false;
   std::vector<bool> p_ok_;
   std::vector<int16_t> hops_;
-  std::vector<int16_t> sig_;  // what a pair test looks at in each trading port
+  std::vector<int16_t> reached_;  // the sectors reached from the start, nearest first
+  std::vector<int16_t> sig_;      // what a pair test looks at in each trading port
   std::shared_ptr<const PartnerGroups> groups_;
   bool odd_ = false;  // a trading port of no class: every port may pair
   bool partners_known_ = false;
