@@ -184,32 +184,70 @@ void PairCandidates::FromKinds(const std::vector<int16_t>& hops) {
   // The sectors that can stand between the two ports, and those that can be
   // the found sector: reachable, not avoided (the found one not the start).
   std::vector<int16_t> between, found;
-  std::vector<char> is_between(NumSectors + 1, 0);
+  std::vector<char> use(NumSectors + 1, 0);  // 1: between, 3: between or found
   for (int16_t v : reached_) {
     if (Avoided(v)) continue;
-    between.push_back(v), is_between[v] = 1;
-    if (sig_[v] >= 0 && v != start_) found.push_back(v);
+    use[v] = sig_[v] >= 0 && v != start_ ? 3 : 1;
+    between.push_back(v);
+    if (use[v] == 3) found.push_back(v);
   }
+  // Carried out from the partners hop by hop: after each hop, the sectors
+  // reached (active, stamped with the hop) and for each the fewest hops to a
+  // partner of each group. From few sectors, along their warps; from many,
+  // for each sector that may be reached, from its warps.
   const size_t cells = static_cast<size_t>(NumSectors + 1) * n;
   std::vector<int16_t> near(cells, kFar), next(cells, kFar);
-  for (int16_t p : reached_)
-    if (sig_[p] >= 0 && groups_->of_signature[sig_[p]] >= 0 && hops[p] + Depth < kListSectors)
-      near[static_cast<size_t>(p) * n + groups_->of_signature[sig_[p]]] = hops[p];
+  std::vector<int16_t> active, reached;
+  std::vector<int8_t> stamp(NumSectors + 1, 0);
+  for (int16_t p : reached_) {
+    if (sig_[p] < 0 || groups_->of_signature[sig_[p]] < 0 || hops[p] + Depth >= kListSectors)
+      continue;
+    near[static_cast<size_t>(p) * n + groups_->of_signature[sig_[p]]] = hops[p];
+    active.push_back(p);
+  }
   const WarpIndex& two_way = CurrentWarpIndex();
-  for (int hop = 1; hop <= Depth; ++hop) {
-    for (int16_t v : hop < Depth ? between : found) {
-      int16_t* to = &next[static_cast<size_t>(v) * n];
-      std::fill(to, to + n, kFar);
-      for (int i = 0; i < two_way.link_count[v]; ++i) {
-        int16_t x = two_way.links[v][i];
-        if (hop > 1 && !is_between[x]) continue;  // x lies between the two ports
-        const int16_t* from = &near[static_cast<size_t>(x) * n];
-        for (int g = 0; g < n; ++g) to[g] = std::min(to[g], from[g]);
+  auto carry = [&](int16_t x, int16_t v) {
+    const int16_t* from = &near[static_cast<size_t>(x) * n];
+    int16_t* to = &next[static_cast<size_t>(v) * n];
+    for (int g = 0; g < n; ++g) to[g] = std::min(to[g], from[g]);
+  };
+  for (int8_t hop = 1; hop <= Depth; ++hop) {
+    const char need = hop < Depth ? 1 : 2;
+    const std::vector<int16_t>& may = hop < Depth ? between : found;
+    reached.clear();
+    if (active.size() * 4 < may.size()) {
+      for (int16_t x : active)
+        for (int i = 0; i < two_way.link_count[x]; ++i) {
+          int16_t v = two_way.links[x][i];
+          if (!(use[v] & need)) continue;
+          if (stamp[v] != hop) {
+            std::fill(&next[static_cast<size_t>(v) * n], &next[static_cast<size_t>(v) * n] + n,
+                      kFar);
+            stamp[v] = hop, reached.push_back(v);
+          }
+          carry(x, v);
+        }
+    } else {
+      for (int16_t v : may) {
+        bool any = false;
+        for (int i = 0; i < two_way.link_count[v]; ++i) {
+          int16_t x = two_way.links[v][i];
+          if (stamp[x] != hop - 1) continue;
+          if (!any)
+            std::fill(&next[static_cast<size_t>(v) * n], &next[static_cast<size_t>(v) * n] + n,
+                      kFar);
+          any = true;
+          carry(x, v);
+        }
+        if (any) reached.push_back(v);
       }
+      for (int16_t v : reached) stamp[v] = hop;
     }
     near.swap(next);
+    active.swap(reached);
   }
   for (int16_t s : found) {
+    if (stamp[s] != Depth) continue;
     int16_t partner = kFar;
     const std::vector<std::vector<bool>>& pairs = groups_->pairs;
     for (int g = 0; g < n; ++g)
