@@ -65,7 +65,9 @@ constexpr int kSignatures = 9 * 16;
 struct PartnerGroups {
   std::vector<int16_t> of_signature;     // group of a partner's signature, -1: pairs with none
   std::vector<std::vector<bool>> pairs;  // pairs[group][signature of the found sector]
-  explicit PartnerGroups(const std::vector<int16_t>& example) : of_signature(kSignatures, -1) {
+  std::vector<bool> found;               // signatures that pair with some group
+  explicit PartnerGroups(const std::vector<int16_t>& example)
+      : of_signature(kSignatures, -1), found(kSignatures, false) {
     for (int g = 0; g < kSignatures; ++g) {
       if (example[g] == 0) continue;
       std::vector<bool> column(kSignatures, false);
@@ -73,6 +75,8 @@ struct PartnerGroups {
       for (int h = 0; h < kSignatures; ++h)
         if (example[h] != 0 && PairKindTest(example[g], example[h])) column[h] = any = true;
       if (!any) continue;
+      for (int h = 0; h < kSignatures; ++h)
+        if (column[h]) found[h] = true;
       auto same = std::find(pairs.begin(), pairs.end(), column);
       of_signature[g] = static_cast<int16_t>(same - pairs.begin());
       if (same == pairs.end()) pairs.push_back(std::move(column));
@@ -187,7 +191,7 @@ void PairCandidates::FromKinds(const std::vector<int16_t>& hops) {
   std::vector<char> use(NumSectors + 1, 0);  // 1: between, 3: between or found
   for (int16_t v : reached_) {
     if (Avoided(v)) continue;
-    use[v] = sig_[v] >= 0 && v != start_ ? 3 : 1;
+    use[v] = sig_[v] >= 0 && groups_->found[sig_[v]] && v != start_ ? 3 : 1;
     between.push_back(v);
     if (use[v] == 3) found.push_back(v);
   }
