@@ -7,7 +7,8 @@
 //   qv_bench_navigation --table-only    the table alone
 //   qv_bench_navigation --scan=STEP     the three slowest starts per command among
 //                                       every STEP-th sector (to find hard starts)
-//   qv_bench_navigation --repeat=NAME@START  the command alone, over and over (for a profiler)
+//   qv_bench_navigation --repeat=NAME@START[#N]  the command alone, for five seconds or N
+//                                       times (for a profiler)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -233,18 +234,26 @@ void Scan(const UniverseRow& u, int step) {
   }
 }
 
-// Runs one command from one start for about five seconds.
+// Runs one command from one start for about five seconds, or a number of times.
 void Repeat(const UniverseRow& u, const std::string& what) {
   MakeUniverse(u.sectors);
+  size_t times_at = what.rfind('#');
+  int times = times_at == std::string::npos ? 0 : std::atoi(what.c_str() + times_at + 1);
   size_t at = what.rfind('@');
   std::string name = what.substr(0, at);
   auto start = static_cast<int16_t>(at == std::string::npos ? 1 : std::atoi(what.c_str() + at + 1));
-  for (const SearchCommand& c : Commands()) {
+  const SearchCommand bfs{"plain BFS", [](int16_t s) { benchmark::DoNotOptimize(PlainBfs(s)); }};
+  std::vector<const SearchCommand*> all{&bfs};
+  for (const SearchCommand& c : Commands()) all.push_back(&c);
+  for (const SearchCommand* command : all) {
+    const SearchCommand& c = *command;
     if (name != c.name) continue;
     CurrSector = start;
     int runs = 0;
     auto t0 = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) c.run(start), ++runs;
+    while (times > 0 ? runs < times
+                     : std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5))
+      c.run(start), ++runs;
     std::printf("%s from %d: %d runs, found %d at level %d\n", c.name, start, runs, NumFound,
                 SearchLevel);
   }

@@ -128,10 +128,26 @@ void PairCandidates::Find() {
     });
   if (Command == 'x' || Depth == 1) {
     FromWarps(hops);
-  } else if (Depth >= 2 && Depth < kListSectors) {
-    FromKinds(hops);
+    ByPass();
   }
-  // By pass (the order within a pass does not matter).
+}
+
+// Candidates with a partner farther back, for the passes up to level at least:
+// first a few passes more than asked for, then all of them.
+void PairCandidates::Cover(int16_t level) {
+  int16_t last = kListSectors - 1;
+  if (Command != 'X' || Depth < 2 || Depth >= kListSectors || !IsSector(start_)) {
+    covered_ = last;
+    return;
+  }
+  covered_ = static_cast<int16_t>(covered_ == 0 ? std::min(level + 2 * Depth, int{last}) : last);
+  earliest_.clear();
+  FromKinds(hops_, covered_);
+  ByPass();
+}
+
+// The candidates by pass (the order within a pass does not matter).
+void PairCandidates::ByPass() {
   std::stable_sort(earliest_.begin(), earliest_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
 }
@@ -176,7 +192,7 @@ void PairCandidates::FromWarps(const std::vector<int16_t>& hops) {
 // each group of partner kinds, the fewest hops from the start to such a
 // partner is carried out from the partners Depth times, one hop each time;
 // s can be reported no earlier than Depth passes after its nearest partner.
-void PairCandidates::FromKinds(const std::vector<int16_t>& hops) {
+void PairCandidates::FromKinds(const std::vector<int16_t>& hops, int16_t level) {
   if (odd_) {  // a port of no class: every trading port may pair
     for (int16_t s = 1; s <= NumSectors; ++s)
       if (hops[s] < kListSectors && Trading(s) && s != start_ && !Avoided(s))
@@ -186,85 +202,84 @@ void PairCandidates::FromKinds(const std::vector<int16_t>& hops) {
   const int n = groups_->size();
   if (n == 0) return;
   // The sectors that can stand between the two ports, and those that can be
-  // the found sector: reachable, not avoided (the found one not the start).
+  // the found sector: reachable, not avoided (the found one not the start),
+  // nearest first. A pair reported by a pass up to level has its sector h
+  // hops from the partner at most level - Depth + h hops from the start.
+  auto near_enough = [&](int16_t v, int h) { return hops[v] <= level - Depth + h; };
   std::vector<int16_t> between, found;
   std::vector<char> use(NumSectors + 1, 0);  // 1: between, 3: between or found
   for (int16_t v : reached_) {
-    if (Avoided(v)) continue;
+    if (Avoided(v) || !near_enough(v, Depth)) continue;
     use[v] = sig_[v] >= 0 && groups_->found[sig_[v]] && v != start_ ? 3 : 1;
     between.push_back(v);
     if (use[v] == 3) found.push_back(v);
   }
   // Carried out from the partners hop by hop: after each hop, the sectors
-  // reached (active, stamped with the hop) and for each the fewest hops to a
-  // partner of each group. From few sectors, along their warps; from many,
-  // for each sector that may be reached, from its warps.
+  // reached (active) and for each the fewest hops to a partner of each group
+  // (kFar elsewhere). From few sectors, along their warps; from many, for each
+  // sector that may be reached, from its warps.
   const size_t cells = static_cast<size_t>(NumSectors + 1) * n;
   std::vector<int16_t> near(cells, kFar), next(cells, kFar);
   std::vector<int16_t> active, reached;
-  std::vector<int8_t> stamp(NumSectors + 1, 0);
   for (int16_t p : reached_) {
-    if (sig_[p] < 0 || groups_->of_signature[sig_[p]] < 0 || hops[p] + Depth >= kListSectors)
-      continue;
+    if (sig_[p] < 0 || groups_->of_signature[sig_[p]] < 0 || !near_enough(p, 0)) continue;
     near[static_cast<size_t>(p) * n + groups_->of_signature[sig_[p]]] = hops[p];
     active.push_back(p);
   }
   const WarpIndex& two_way = CurrentWarpIndex();
-  auto carry = [&](int16_t x, int16_t v) {
+  auto carry = [&](int16_t x, int16_t* to) {
     const int16_t* from = &near[static_cast<size_t>(x) * n];
-    int16_t* to = &next[static_cast<size_t>(v) * n];
-    for (int g = 0; g < n; ++g) to[g] = std::min(to[g], from[g]);
+    bool any = false;
+    for (int g = 0; g < n; ++g) any |= from[g] != kFar, to[g] = std::min(to[g], from[g]);
+    return any;
   };
-  for (int8_t hop = 1; hop <= Depth; ++hop) {
+  for (int hop = 1; hop <= Depth; ++hop) {
     const char need = hop < Depth ? 1 : 2;
-    const std::vector<int16_t>& may = hop < Depth ? between : found;
+    const std::vector<int16_t>& all = hop < Depth ? between : found;
+    auto may_end = std::partition_point(all.begin(), all.end(),
+                                        [&](int16_t v) { return near_enough(v, hop); });
     reached.clear();
-    if (active.size() * 4 < may.size()) {
+    std::fill(next.begin(), next.end(), kFar);
+    if (active.size() * 4 < static_cast<size_t>(may_end - all.begin())) {
       for (int16_t x : active)
         for (int i = 0; i < two_way.link_count[x]; ++i) {
           int16_t v = two_way.links[x][i];
-          if (!(use[v] & need)) continue;
-          if (stamp[v] != hop) {
-            std::fill(&next[static_cast<size_t>(v) * n], &next[static_cast<size_t>(v) * n] + n,
-                      kFar);
-            stamp[v] = hop, reached.push_back(v);
-          }
-          carry(x, v);
+          if (!(use[v] & need) || !near_enough(v, hop)) continue;
+          int16_t* to = &next[static_cast<size_t>(v) * n];
+          if (to[0] == kFar && std::all_of(to, to + n, [](int16_t h) { return h == kFar; }))
+            reached.push_back(v);
+          carry(x, to);
         }
     } else {
-      for (int16_t v : may) {
+      for (auto it = all.begin(); it != may_end; ++it) {
+        int16_t v = *it;
+        int16_t* to = &next[static_cast<size_t>(v) * n];
         bool any = false;
-        for (int i = 0; i < two_way.link_count[v]; ++i) {
-          int16_t x = two_way.links[v][i];
-          if (stamp[x] != hop - 1) continue;
-          if (!any)
-            std::fill(&next[static_cast<size_t>(v) * n], &next[static_cast<size_t>(v) * n] + n,
-                      kFar);
-          any = true;
-          carry(x, v);
-        }
+        for (int i = 0; i < two_way.link_count[v]; ++i) any |= carry(two_way.links[v][i], to);
         if (any) reached.push_back(v);
       }
-      for (int16_t v : reached) stamp[v] = hop;
     }
     near.swap(next);
     active.swap(reached);
   }
+  std::vector<char> at_end(NumSectors + 1, 0);
+  for (int16_t s : active) at_end[s] = 1;
   for (int16_t s : found) {
-    if (stamp[s] != Depth) continue;
+    if (!at_end[s]) continue;
     int16_t partner = kFar;
     const std::vector<std::vector<bool>>& pairs = groups_->pairs;
     for (int g = 0; g < n; ++g)
       if (pairs[g][sig_[s]]) partner = std::min(partner, near[static_cast<size_t>(s) * n + g]);
     if (partner == kFar) continue;
     int16_t first = std::max<int16_t>(hops[s], partner + Depth);
-    if (first < kListSectors) earliest_.push_back({first, s});
+    if (first <= level) earliest_.push_back({first, s});
   }
 }
 
 bool PairCandidates::AnyBy(int16_t level) {
   if (level < kFirstCheckedPass) return true;
   if (!found_) Find();
+  if (level > covered_) Cover(level);
   for (const auto& [first, s] : earliest_) {
     if (first > level) return false;
     if (!(Sectors[s].Switch2 & PrintedSw)) return true;

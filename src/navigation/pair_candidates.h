@@ -40,10 +40,13 @@ class PairCandidates {
   // Fills sig_ (or sets odd_); an example sector of each signature.
   std::vector<int16_t> Signatures();
   void FromWarps(const std::vector<int16_t>& hops);
-  void FromKinds(const std::vector<int16_t>& hops);
+  void Cover(int16_t level);
+  void ByPass();
+  void FromKinds(const std::vector<int16_t>& hops, int16_t level);
 
   int16_t start_;
   bool found_ = false;
+  int16_t covered_ = 0;  // the candidates are known for the passes up to this one
   std::vector<bool> p_ok_;
   std::vector<int16_t> hops_;
   std::vector<int16_t> reached_;  // the sectors reached from the start, nearest first
