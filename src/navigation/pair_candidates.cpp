@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "database/run_options.h"
 #include "database/sectors.h"
@@ -215,63 +216,65 @@ void PairCandidates::FromKinds(const std::vector<int16_t>& hops, int16_t level) 
     if (use[v] == 3) found.push_back(v);
   }
   // Carried out from the partners hop by hop: after each hop, the sectors
-  // reached (active) and for each the fewest hops to a partner of each group
-  // (kFar elsewhere). From few sectors, along their warps; from many, for each
-  // sector that may be reached, from its warps.
-  const size_t cells = static_cast<size_t>(NumSectors + 1) * n;
-  std::vector<int16_t> near(cells, kFar), next(cells, kFar);
+  // reached (active) and for each, per group, the hops from the start of its
+  // partners (bit h: a partner h hops away; two groups a word). From few
+  // sectors, along their warps; from many, for each sector that may be
+  // reached, from its warps.
+  const int words = (n + 1) / 2;
+  const size_t cells = static_cast<size_t>(NumSectors + 1) * words;
+  std::vector<uint64_t> near(cells, 0), next(cells, 0);
+  auto cell = [&](std::vector<uint64_t>& v, int16_t x) {
+    return &v[static_cast<size_t>(x) * words];
+  };
   std::vector<int16_t> active, reached;
   for (int16_t p : reached_) {
     if (sig_[p] < 0 || groups_->of_signature[sig_[p]] < 0 || !near_enough(p, 0)) continue;
-    near[static_cast<size_t>(p) * n + groups_->of_signature[sig_[p]]] = hops[p];
+    int g = groups_->of_signature[sig_[p]];
+    cell(near, p)[g / 2] |= uint64_t{1} << (32 * (g % 2) + hops[p]);
     active.push_back(p);
   }
   const WarpIndex& two_way = CurrentWarpIndex();
-  auto carry = [&](int16_t x, int16_t* to) {
-    const int16_t* from = &near[static_cast<size_t>(x) * n];
-    bool any = false;
-    for (int g = 0; g < n; ++g) any |= from[g] != kFar, to[g] = std::min(to[g], from[g]);
-    return any;
-  };
   for (int hop = 1; hop <= Depth; ++hop) {
     const char need = hop < Depth ? 1 : 2;
     const std::vector<int16_t>& all = hop < Depth ? between : found;
     auto may_end = std::partition_point(all.begin(), all.end(),
                                         [&](int16_t v) { return near_enough(v, hop); });
     reached.clear();
-    std::fill(next.begin(), next.end(), kFar);
+    std::fill(next.begin(), next.end(), 0);
     if (active.size() * 4 < static_cast<size_t>(may_end - all.begin())) {
       for (int16_t x : active)
         for (int i = 0; i < two_way.link_count[x]; ++i) {
           int16_t v = two_way.links[x][i];
           if (!(use[v] & need) || !near_enough(v, hop)) continue;
-          int16_t* to = &next[static_cast<size_t>(v) * n];
-          if (to[0] == kFar && std::all_of(to, to + n, [](int16_t h) { return h == kFar; }))
-            reached.push_back(v);
-          carry(x, to);
+          uint64_t* to = cell(next, v);
+          if (std::all_of(to, to + words, [](uint64_t w) { return w == 0; })) reached.push_back(v);
+          const uint64_t* from = cell(near, x);
+          for (int w = 0; w < words; ++w) to[w] |= from[w];
         }
     } else {
       for (auto it = all.begin(); it != may_end; ++it) {
         int16_t v = *it;
-        int16_t* to = &next[static_cast<size_t>(v) * n];
-        bool any = false;
-        for (int i = 0; i < two_way.link_count[v]; ++i) any |= carry(two_way.links[v][i], to);
-        if (any) reached.push_back(v);
+        uint64_t* to = cell(next, v);
+        uint64_t any = 0;
+        for (int i = 0; i < two_way.link_count[v]; ++i) {
+          const uint64_t* from = cell(near, two_way.links[v][i]);
+          for (int w = 0; w < words; ++w) to[w] |= from[w], any |= from[w];
+        }
+        if (any != 0) reached.push_back(v);
       }
     }
     near.swap(next);
     active.swap(reached);
   }
-  std::vector<char> at_end(NumSectors + 1, 0);
-  for (int16_t s : active) at_end[s] = 1;
-  for (int16_t s : found) {
-    if (!at_end[s]) continue;
-    int16_t partner = kFar;
-    const std::vector<std::vector<bool>>& pairs = groups_->pairs;
-    for (int g = 0; g < n; ++g)
-      if (pairs[g][sig_[s]]) partner = std::min(partner, near[static_cast<size_t>(s) * n + g]);
+  const std::vector<std::vector<bool>>& pairs = groups_->pairs;
+  for (int16_t s : active) {
+    int partner = kFar;
+    for (int g = 0; g < n; ++g) {
+      auto at = static_cast<uint32_t>(cell(near, s)[g / 2] >> (32 * (g % 2)));
+      if (pairs[g][sig_[s]] && at != 0) partner = std::min(partner, std::countr_zero(at));
+    }
     if (partner == kFar) continue;
-    int16_t first = std::max<int16_t>(hops[s], partner + Depth);
+    auto first = static_cast<int16_t>(std::max<int>(hops[s], partner + Depth));
     if (first <= level) earliest_.push_back({first, s});
   }
 }
