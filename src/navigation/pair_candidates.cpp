@@ -86,6 +86,78 @@ struct PartnerGroups {
   int size() const { return static_cast<int>(pairs.size()); }
 };
 
+// The partners' hops carried out hop by hop over the warps that lead back:
+// after each hop, the sectors reached (active) and for each, per group, the
+// hops from the start of its partners (bit h: a partner h hops away; two
+// groups a word). From few sectors, along their warps; from many, for each
+// sector that may be reached, from its warps.
+struct PartnerCarry {
+  const WarpIndex& two_way;
+  const int words;
+  std::vector<uint64_t> near, next;
+  std::vector<int16_t> active, reached;
+
+  PartnerCarry(const WarpIndex& index, int words_per_sector)
+      : two_way(index),
+        words(words_per_sector),
+        near(static_cast<size_t>(NumSectors + 1) * words, 0),
+        next(near.size(), 0) {}
+
+  uint64_t* Cell(std::vector<uint64_t>& v, int16_t x) { return &v[static_cast<size_t>(x) * words]; }
+
+  void Seed(int16_t p, int group, int16_t hops) {
+    Cell(near, p)[group / 2] |= uint64_t{1} << (32 * (group % 2) + hops);
+    active.push_back(p);
+  }
+
+  // One hop into the sectors of [begin, end), or those of them may_reach
+  // accepts when going along the warps of the few sectors reached.
+  template <typename It, typename Accept>
+  void Hop(It begin, It end, Accept may_reach) {
+    reached.clear();
+    std::fill(next.begin(), next.end(), 0);
+    bool few = active.size() * 4 < static_cast<size_t>(end - begin);
+    if (words == 1) {
+      few ? Along<1>(may_reach) : Into<1>(begin, end);
+    } else if (words == 2) {
+      few ? Along<2>(may_reach) : Into<2>(begin, end);
+    } else {
+      few ? Along<0>(may_reach) : Into<0>(begin, end);
+    }
+    near.swap(next);
+    active.swap(reached);
+  }
+
+  template <int kWords, typename Accept>
+  void Along(Accept may_reach) {
+    const int w_end = kWords > 0 ? kWords : words;
+    for (int16_t x : active) {
+      const uint64_t* from = Cell(near, x);
+      for (int i = 0; i < two_way.link_count[x]; ++i) {
+        int16_t v = two_way.links[x][i];
+        if (!may_reach(v)) continue;
+        uint64_t* to = Cell(next, v);
+        if (std::all_of(to, to + w_end, [](uint64_t w) { return w == 0; })) reached.push_back(v);
+        for (int w = 0; w < w_end; ++w) to[w] |= from[w];
+      }
+    }
+  }
+
+  template <int kWords, typename It>
+  void Into(It begin, It end) {
+    const int w_end = kWords > 0 ? kWords : words;
+    for (It it = begin; it != end; ++it) {
+      uint64_t* to = Cell(next, *it);
+      uint64_t any = 0;
+      for (int i = 0; i < two_way.link_count[*it]; ++i) {
+        const uint64_t* from = Cell(near, two_way.links[*it][i]);
+        for (int w = 0; w < w_end; ++w) to[w] |= from[w], any |= from[w];
+      }
+      if (any != 0) reached.push_back(*it);
+    }
+  }
+};
+
 PairCandidates::PairCandidates(int16_t start) : start_(start) {
   if (Command != 'X' || Depth < 2 || !IsSector(start)) return;
   std::vector<int16_t> example = Signatures();
@@ -113,6 +185,7 @@ std::vector<int16_t> PairCandidates::Signatures() {
 
 void PairCandidates::Find() {
   found_ = true;
+  index_ = &CurrentWarpIndex();
   int16_t start = start_;
   hops_.assign(NumSectors + 1, kFar);
   if (!IsSector(start)) return;
@@ -215,62 +288,27 @@ void PairCandidates::FromKinds(const std::vector<int16_t>& hops, int16_t level) 
     between.push_back(v);
     if (use[v] == 3) found.push_back(v);
   }
-  // Carried out from the partners hop by hop: after each hop, the sectors
-  // reached (active) and for each, per group, the hops from the start of its
-  // partners (bit h: a partner h hops away; two groups a word). From few
-  // sectors, along their warps; from many, for each sector that may be
-  // reached, from its warps.
-  const int words = (n + 1) / 2;
-  const size_t cells = static_cast<size_t>(NumSectors + 1) * words;
-  std::vector<uint64_t> near(cells, 0), next(cells, 0);
-  auto cell = [&](std::vector<uint64_t>& v, int16_t x) {
-    return &v[static_cast<size_t>(x) * words];
-  };
-  std::vector<int16_t> active, reached;
-  for (int16_t p : reached_) {
-    if (sig_[p] < 0 || groups_->of_signature[sig_[p]] < 0 || !near_enough(p, 0)) continue;
-    int g = groups_->of_signature[sig_[p]];
-    cell(near, p)[g / 2] |= uint64_t{1} << (32 * (g % 2) + hops[p]);
-    active.push_back(p);
-  }
-  const WarpIndex& two_way = CurrentWarpIndex();
+  PartnerCarry carry(*index_, (n + 1) / 2);
+  for (int16_t p : reached_)
+    if (sig_[p] >= 0 && groups_->of_signature[sig_[p]] >= 0 && near_enough(p, 0))
+      carry.Seed(p, groups_->of_signature[sig_[p]], hops[p]);
   for (int hop = 1; hop <= Depth; ++hop) {
     const char need = hop < Depth ? 1 : 2;
     const std::vector<int16_t>& all = hop < Depth ? between : found;
     auto may_end = std::partition_point(all.begin(), all.end(),
                                         [&](int16_t v) { return near_enough(v, hop); });
-    reached.clear();
-    std::fill(next.begin(), next.end(), 0);
-    if (active.size() * 4 < static_cast<size_t>(may_end - all.begin())) {
-      for (int16_t x : active)
-        for (int i = 0; i < two_way.link_count[x]; ++i) {
-          int16_t v = two_way.links[x][i];
-          if (!(use[v] & need) || !near_enough(v, hop)) continue;
-          uint64_t* to = cell(next, v);
-          if (std::all_of(to, to + words, [](uint64_t w) { return w == 0; })) reached.push_back(v);
-          const uint64_t* from = cell(near, x);
-          for (int w = 0; w < words; ++w) to[w] |= from[w];
-        }
-    } else {
-      for (auto it = all.begin(); it != may_end; ++it) {
-        int16_t v = *it;
-        uint64_t* to = cell(next, v);
-        uint64_t any = 0;
-        for (int i = 0; i < two_way.link_count[v]; ++i) {
-          const uint64_t* from = cell(near, two_way.links[v][i]);
-          for (int w = 0; w < words; ++w) to[w] |= from[w], any |= from[w];
-        }
-        if (any != 0) reached.push_back(v);
-      }
-    }
-    near.swap(next);
-    active.swap(reached);
+    carry.Hop(all.begin(), may_end,
+              [&](int16_t v) { return (use[v] & need) != 0 && near_enough(v, hop); });
   }
+  const std::vector<uint64_t>& near = carry.near;
+  const int words = carry.words;
+  auto cell = [&](int16_t x) { return &near[static_cast<size_t>(x) * words]; };
+  std::vector<int16_t>& active = carry.active;
   const std::vector<std::vector<bool>>& pairs = groups_->pairs;
   for (int16_t s : active) {
     int partner = kFar;
     for (int g = 0; g < n; ++g) {
-      auto at = static_cast<uint32_t>(cell(near, s)[g / 2] >> (32 * (g % 2)));
+      auto at = static_cast<uint32_t>(cell(s)[g / 2] >> (32 * (g % 2)));
       if (pairs[g][sig_[s]] && at != 0) partner = std::min(partner, std::countr_zero(at));
     }
     if (partner == kFar) continue;

@@ -11,6 +11,7 @@
 namespace qv {
 
 struct PartnerGroups;
+struct WarpIndex;
 
 class PairCandidates {
  public:
@@ -26,8 +27,10 @@ class PairCandidates {
   // the order of the first pass.
   bool known() const { return found_; }
   const std::vector<std::pair<int16_t, int16_t>>& list() const { return earliest_; }
-  // Once known: hops from the start to each sector (0x7FFF when unreached).
+  // Once known: hops from the start to each sector (0x7FFF when unreached),
+  // and the warps' index.
   const std::vector<int16_t>& hops() const { return hops_; }
+  const WarpIndex& index() const { return *index_; }
   // When every candidate's partners are known: (candidate, partner) for each
   // sector that can stand at the partner's place (the one a sector is reached
   // from, or Depth hops back) in a pair with it.
@@ -49,6 +52,7 @@ class PairCandidates {
   int16_t covered_ = 0;  // the candidates are known for the passes up to this one
   std::vector<bool> p_ok_;
   std::vector<int16_t> hops_;
+  const WarpIndex* index_ = nullptr;
   std::vector<int16_t> reached_;  // the sectors reached from the start, nearest first
   std::vector<int16_t> sig_;      // what a pair test looks at in each trading port
   std::shared_ptr<const PartnerGroups> groups_;

@@ -351,8 +351,7 @@ class MarkedWalk {
   // with the hops to a candidate left: before that, neither it nor a sector
   // behind it is near one for the pass. Exact for the sectors that can be.
   void HopsBack() {
-    if (index_ == nullptr) index_ = &CurrentWarpIndex();
-    const WarpIndex& index = *index_;
+    const WarpIndex& index = candidates_.index();
     const std::vector<int16_t>& from_start = candidates_.hops();
     std::vector<int16_t>& hops = to_candidate_;
     for (int key = looked_behind_ + 1; key <= level_; ++key) {
@@ -431,7 +430,6 @@ class MarkedWalk {
   std::vector<int> partner_begin_, partner_end_;  // partners of s: pair_list_[begin[s] .. end[s])
   std::vector<int16_t> marked_;                   // sectors the walk marked in this pass
   bool flags_set_ = false;
-  const WarpIndex* index_ = nullptr;  // the warps' index, looked up once per search
   static constexpr int kLookBehind = 2 * kListSectors;
   std::vector<int16_t> later_[kLookBehind];  // sectors to look behind at pass key
   int looked_behind_ = 0;                    // passes whose sectors have been looked behind

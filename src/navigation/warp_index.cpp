@@ -1,6 +1,7 @@
 #include "navigation/warp_index.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "navigation/walk_support.h"
 
@@ -41,7 +42,7 @@ const WarpIndex& CurrentWarpIndex() {
   static std::vector<Slots> built_for;  // the warps the index was built for
   bool same = built_for.size() == static_cast<size_t>(NumSectors) + 1;
   for (int16_t s = 1; same && s <= NumSectors; ++s)
-    for (int k = 0; k < MaxWarps; ++k) same &= built_for[s][k] == Sectora[s].WarpTo[k];
+    same = std::memcmp(built_for[s].data(), Sectora[s].WarpTo, sizeof(Slots)) == 0;
   if (same) return index;
   built_for.assign(NumSectors + 1, Slots{});
   for (int16_t s = 1; s <= NumSectors; ++s)
