@@ -88,26 +88,35 @@ struct PartnerGroups {
 
 // The partners' hops carried out hop by hop over the warps that lead back:
 // after each hop, the sectors reached (active) and for each, per group, the
-// hops from the start of its partners (bit h: a partner h hops away; two
-// groups a word). From few sectors, along their warps; from many, for each
-// sector that may be reached, from its warps.
+// hops from the start of its partners (bit h of the group's bits: a partner h
+// hops away). From few sectors, along their warps; from many, for each sector
+// that may be reached, from its warps.
 struct PartnerCarry {
   const WarpIndex& two_way;
-  const int words;
+  const int bits, per_word, words;  // bits a group, groups a word, words a sector
   std::vector<uint64_t> near, next;
-  std::vector<int16_t> active, reached;
+  std::vector<int16_t> active, reached, stale;  // stale: the sectors set in next
 
-  PartnerCarry(const WarpIndex& index, int words_per_sector)
+  PartnerCarry(const WarpIndex& index, int groups, int bits_per_group)
       : two_way(index),
-        words(words_per_sector),
+        bits(bits_per_group),
+        per_word(64 / bits),
+        words((groups + per_word - 1) / per_word),
         near(static_cast<size_t>(NumSectors + 1) * words, 0),
         next(near.size(), 0) {}
 
   uint64_t* Cell(std::vector<uint64_t>& v, int16_t x) { return &v[static_cast<size_t>(x) * words]; }
 
   void Seed(int16_t p, int group, int16_t hops) {
-    Cell(near, p)[group / 2] |= uint64_t{1} << (32 * (group % 2) + hops);
+    Cell(near, p)[group / per_word] |= uint64_t{1} << ((group % per_word) * bits + hops);
     active.push_back(p);
+  }
+
+  // The hops of the nearest partner of group at sector s, or -1.
+  int Nearest(int16_t s, int group) {
+    uint64_t at = Cell(near, s)[group / per_word] >> ((group % per_word) * bits);
+    at &= bits == 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
+    return at == 0 ? -1 : std::countr_zero(at);
   }
 
   // One hop into the sectors of [begin, end), or those of them may_reach
@@ -115,7 +124,7 @@ struct PartnerCarry {
   template <typename It, typename Accept>
   void Hop(It begin, It end, Accept may_reach) {
     reached.clear();
-    std::fill(next.begin(), next.end(), 0);
+    for (int16_t v : stale) std::fill_n(Cell(next, v), words, 0);
     bool few = active.size() * 4 < static_cast<size_t>(end - begin);
     if (words == 1) {
       few ? Along<1>(may_reach) : Into<1>(begin, end);
@@ -125,6 +134,7 @@ struct PartnerCarry {
       few ? Along<0>(may_reach) : Into<0>(begin, end);
     }
     near.swap(next);
+    stale.swap(active);
     active.swap(reached);
   }
 
@@ -149,9 +159,11 @@ struct PartnerCarry {
     for (It it = begin; it != end; ++it) {
       uint64_t* to = Cell(next, *it);
       uint64_t any = 0;
-      for (int i = 0; i < two_way.link_count[*it]; ++i) {
-        const uint64_t* from = Cell(near, two_way.links[*it][i]);
-        for (int w = 0; w < w_end; ++w) to[w] |= from[w], any |= from[w];
+      for (int w = 0; w < w_end; ++w) {
+        uint64_t word = 0;
+        for (int i = 0; i < two_way.link_count[*it]; ++i)
+          word |= Cell(near, two_way.links[*it][i])[w];
+        to[w] = word, any |= word;
       }
       if (any != 0) reached.push_back(*it);
     }
@@ -288,7 +300,7 @@ void PairCandidates::FromKinds(const std::vector<int16_t>& hops, int16_t level) 
     between.push_back(v);
     if (use[v] == 3) found.push_back(v);
   }
-  PartnerCarry carry(*index_, (n + 1) / 2);
+  PartnerCarry carry(*index_, n, std::max(1, level - Depth + 1));
   for (int16_t p : reached_)
     if (sig_[p] >= 0 && groups_->of_signature[sig_[p]] >= 0 && near_enough(p, 0))
       carry.Seed(p, groups_->of_signature[sig_[p]], hops[p]);
@@ -300,16 +312,12 @@ void PairCandidates::FromKinds(const std::vector<int16_t>& hops, int16_t level) 
     carry.Hop(all.begin(), may_end,
               [&](int16_t v) { return (use[v] & need) != 0 && near_enough(v, hop); });
   }
-  const std::vector<uint64_t>& near = carry.near;
-  const int words = carry.words;
-  auto cell = [&](int16_t x) { return &near[static_cast<size_t>(x) * words]; };
-  std::vector<int16_t>& active = carry.active;
   const std::vector<std::vector<bool>>& pairs = groups_->pairs;
-  for (int16_t s : active) {
+  for (int16_t s : carry.active) {
     int partner = kFar;
     for (int g = 0; g < n; ++g) {
-      auto at = static_cast<uint32_t>(cell(s)[g / 2] >> (32 * (g % 2)));
-      if (pairs[g][sig_[s]] && at != 0) partner = std::min(partner, std::countr_zero(at));
+      int at = pairs[g][sig_[s]] ? carry.Nearest(s, g) : -1;
+      if (at >= 0) partner = std::min(partner, at);
     }
     if (partner == kFar) continue;
     auto first = static_cast<int16_t>(std::max<int>(hops[s], partner + Depth));
