@@ -198,57 +198,64 @@ std::vector<int16_t> PairCandidates::Signatures() {
 void PairCandidates::Find() {
   found_ = true;
   index_ = &CurrentWarpIndex();
-  int16_t start = start_;
   hops_.assign(NumSectors + 1, kFar);
-  if (!IsSector(start)) return;
-  std::vector<int16_t>& hops = hops_;
-  hops.assign(NumSectors + 1, kFar);
-  std::vector<int16_t>& queue = reached_;
-  queue.assign(1, start);
-  hops[start] = 0;
-  for (size_t head = 0; head < queue.size(); ++head)
-    ForEachWarp(queue[head], [&](int16_t w) {
-      if (hops[w] != kFar || Avoided(w)) return;
-      hops[w] = static_cast<int16_t>(hops[queue[head]] + 1);
-      queue.push_back(w);
+  if (!IsSector(start_)) return;
+  reached_.assign(1, start_);
+  hops_[start_] = 0;
+}
+
+// The breadth-first search from the start, grown until every sector up to h
+// hops away is reached.
+void PairCandidates::GrowTo(int16_t h) {
+  for (; grown_ < reached_.size() && hops_[reached_[grown_]] < h; ++grown_) {
+    int16_t u = reached_[grown_];
+    ForEachWarp(u, [&](int16_t w) {
+      if (hops_[w] != kFar || Avoided(w)) return;
+      hops_[w] = static_cast<int16_t>(hops_[u] + 1);
+      reached_.push_back(w);
     });
-  if (Command == 'x' || Depth == 1) {
-    FromWarps(hops);
-    ByPass();
   }
 }
 
-// Candidates with a partner farther back, for the passes up to level at least:
-// first a few passes more than asked for, then all of them.
+// The candidates for the passes up to level at least. Pairs with the sector
+// reached from are added pass by pass; those with a partner farther back are
+// looked for a few passes beyond the first asked for, then for all passes.
 void PairCandidates::Cover(int16_t level) {
   int16_t last = kListSectors - 1;
-  if (Command != 'X' || Depth < 2 || Depth >= kListSectors || !IsSector(start_)) {
+  if (!IsSector(start_) || (Command == 'X' && (Depth < 1 || Depth >= kListSectors))) {
     covered_ = last;
     return;
   }
+  if (Command == 'x' || Depth == 1) {
+    covered_ = level;
+    GrowTo(level);
+    FromWarps(level);
+    return;
+  }
   covered_ = static_cast<int16_t>(covered_ == 0 ? std::min(level + 2 * Depth, int{last}) : last);
+  GrowTo(covered_);
   earliest_.clear();
   FromKinds(hops_, covered_);
-  ByPass();
-}
-
-// The candidates by pass (the order within a pass does not matter).
-void PairCandidates::ByPass() {
   std::stable_sort(earliest_.begin(), earliest_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 // Pairs of a sector and the one it is reached from: each warp p -> s that
-// passes the test.
-// Past the warp back, the test looks only at the two ports' signatures: it
-// is made once for each two signatures met.
-void PairCandidates::FromWarps(const std::vector<int16_t>& hops) {
-  std::vector<int16_t> first(NumSectors + 1, kFar);
-  if (sig_.empty()) Signatures();
-  std::vector<int8_t> kinds(odd_ ? 0 : kSignatures * kSignatures, -1);  // -1: not yet tested
+// passes the test, from p reached before the pass (so s is first at the pass
+// after p's hops, and the list stays in the order of the first pass). Past
+// the warp back, the test looks only at the two ports' signatures: it is made
+// once for each two signatures met.
+void PairCandidates::FromWarps(int16_t level) {
+  if (first_.empty()) {
+    if (sig_.empty()) Signatures();
+    kinds_.assign(odd_ ? 0 : kSignatures * kSignatures, -1);
+    first_.assign(NumSectors + 1, kFar);
+    partners_known_ = true;
+  }
   int16_t saved[2] = {ListSector[0], ListSector[1]};
-  for (int16_t p = 1; p <= NumSectors; ++p) {
-    if (hops[p] >= kListSectors - 1 || !Trading(p)) continue;  // both tests need two ports
+  for (; paired_ < reached_.size() && hops_[reached_[paired_]] < level; ++paired_) {
+    int16_t p = reached_[paired_];
+    if (!Trading(p)) continue;  // both tests need two ports
     ForEachWarp(p, [&](int16_t s) {
       if (s == start_ || !Trading(s) || Avoided(s) || !ListsWarp(s, p)) return;
       auto test = [&] {
@@ -258,18 +265,18 @@ void PairCandidates::FromWarps(const std::vector<int16_t>& hops) {
       if (odd_) {
         if (!test()) return;
       } else {
-        int8_t& kind = kinds[sig_[p] * kSignatures + sig_[s]];
+        int8_t& kind = kinds_[sig_[p] * kSignatures + sig_[s]];
         if (kind < 0) kind = test();
         if (kind == 0) return;
       }
-      first[s] = std::min(first[s], std::max<int16_t>(hops[p] + 1, hops[s]));
+      if (first_[s] == kFar) {
+        first_[s] = static_cast<int16_t>(hops_[p] + 1);
+        earliest_.push_back({first_[s], s});
+      }
       partners_.push_back({s, p});
     });
   }
-  partners_known_ = true;
   ListSector[0] = saved[0], ListSector[1] = saved[1];
-  for (int16_t s = 1; s <= NumSectors; ++s)
-    if (first[s] != kFar) earliest_.push_back({first[s], s});
 }
 
 // Pairs with a partner farther back: a trading port whose kind pairs with s,
@@ -280,8 +287,8 @@ void PairCandidates::FromWarps(const std::vector<int16_t>& hops) {
 // s can be reported no earlier than Depth passes after its nearest partner.
 void PairCandidates::FromKinds(const std::vector<int16_t>& hops, int16_t level) {
   if (odd_) {  // a port of no class: every trading port may pair
-    for (int16_t s = 1; s <= NumSectors; ++s)
-      if (hops[s] < kListSectors && Trading(s) && s != start_ && !Avoided(s))
+    for (int16_t s : reached_)
+      if (hops[s] <= level && Trading(s) && s != start_ && !Avoided(s))
         earliest_.push_back({std::max<int16_t>(hops[s], Depth), s});
     return;
   }

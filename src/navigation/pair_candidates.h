@@ -27,13 +27,15 @@ class PairCandidates {
   // the order of the first pass.
   bool known() const { return found_; }
   const std::vector<std::pair<int16_t, int16_t>>& list() const { return earliest_; }
-  // Once known: hops from the start to each sector (0x7FFF when unreached),
-  // and the warps' index.
+  // Once known: the last pass the candidates are known for, the hops from the
+  // start to each sector (0x7FFF when unreached or farther than the passes
+  // covered), and the warps' index.
+  int16_t covered() const { return covered_; }
   const std::vector<int16_t>& hops() const { return hops_; }
   const WarpIndex& index() const { return *index_; }
   // When every candidate's partners are known: (candidate, partner) for each
   // sector that can stand at the partner's place (the one a sector is reached
-  // from, or Depth hops back) in a pair with it.
+  // from) in a pair with it, for the passes covered; the list only grows.
   bool partners_known() const { return partners_known_; }
   const std::vector<std::pair<int16_t, int16_t>>& partners() const { return partners_; }
 
@@ -42,9 +44,9 @@ class PairCandidates {
   void Find();
   // Fills sig_ (or sets odd_); an example sector of each signature.
   std::vector<int16_t> Signatures();
-  void FromWarps(const std::vector<int16_t>& hops);
+  void GrowTo(int16_t h);
   void Cover(int16_t level);
-  void ByPass();
+  void FromWarps(int16_t level);
   void FromKinds(const std::vector<int16_t>& hops, int16_t level);
 
   int16_t start_;
@@ -54,6 +56,10 @@ class PairCandidates {
   std::vector<int16_t> hops_;
   const WarpIndex* index_ = nullptr;
   std::vector<int16_t> reached_;  // the sectors reached from the start, nearest first
+  size_t grown_ = 0;              // reached_ before this have had their warps followed
+  size_t paired_ = 0;             // reached_ before this have had their pairs tested
+  std::vector<int16_t> first_;    // first pass of each candidate with a partner reached from
+  std::vector<int8_t> kinds_;     // pair test by the two ports' signatures, -1 untested
   std::vector<int16_t> sig_;      // what a pair test looks at in each trading port
   std::shared_ptr<const PartnerGroups> groups_;
   bool odd_ = false;  // a trading port of no class: every port may pair

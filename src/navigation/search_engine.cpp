@@ -301,7 +301,8 @@ class MarkedWalk {
     partner_depth_ = -1;
     if (live_.empty()) live_.assign(NumSectors + 1, 0), partner_live_.assign(NumSectors + 1, 0);
     if (!candidates_.known()) return;
-    if (to_candidate_.empty()) IndexPartners();
+    if (to_candidate_.empty()) to_candidate_.assign(NumSectors + 1, kFarHops);
+    if (candidates_.partners().size() != pair_list_.size()) IndexPartners();
     queue_.clear();
     for (const auto& [first, s] : candidates_.list()) {
       if (first > level_) break;
@@ -324,10 +325,8 @@ class MarkedWalk {
   }
 
   // The partners of each candidate and the candidates of each partner, from
-  // the pairs of the search.
+  // the pairs of the search known so far.
   void IndexPartners() {
-    to_candidate_.assign(NumSectors + 1, kFarHops);
-    if (!candidates_.partners_known()) return;
     pair_list_ = candidates_.partners();
     std::sort(pair_list_.begin(), pair_list_.end());
     partner_begin_.assign(NumSectors + 1, 0), partner_end_.assign(NumSectors + 1, 0);
@@ -359,11 +358,20 @@ class MarkedWalk {
       later_[key].clear();
     }
     looked_behind_ = level_;
+    if (candidates_.covered() != covered_) {  // the hops from the start have grown
+      covered_ = candidates_.covered();
+      queue_.insert(queue_.end(), unreached_.begin(), unreached_.end());
+      unreached_.clear();
+    }
     for (size_t head = 0; head < queue_.size(); ++head) {
       int16_t v = queue_[head];
       if (v != start_ && (Sectors[v].Switch & AvoidedSw)) continue;
       int key = from_start[v] + hops[v];
-      if (hops[v] >= kListSectors || key >= kLookBehind) continue;
+      if (hops[v] >= kListSectors) continue;
+      if (key >= kLookBehind) {
+        unreached_.push_back(v);
+        continue;
+      }
       if (key > level_) {
         later_[key].push_back(v);
         continue;
@@ -433,6 +441,8 @@ class MarkedWalk {
   static constexpr int kLookBehind = 2 * kListSectors;
   std::vector<int16_t> later_[kLookBehind];  // sectors to look behind at pass key
   int looked_behind_ = 0;                    // passes whose sectors have been looked behind
+  std::vector<int16_t> unreached_;  // sectors not yet reached from the start, to look behind
+  int16_t covered_ = 0;             // the candidates' covered passes when last looked
   EscapeTicker ticker_;
 };
 
