@@ -358,22 +358,15 @@ class MarkedWalk {
       later_[key].clear();
     }
     looked_behind_ = level_;
-    if (candidates_.covered() != covered_) {  // the hops from the start have grown
-      covered_ = candidates_.covered();
-      queue_.insert(queue_.end(), unreached_.begin(), unreached_.end());
-      unreached_.clear();
-    }
     for (size_t head = 0; head < queue_.size(); ++head) {
       int16_t v = queue_[head];
       if (v != start_ && (Sectors[v].Switch & AvoidedSw)) continue;
-      int key = from_start[v] + hops[v];
       if (hops[v] >= kListSectors) continue;
-      if (key >= kLookBehind) {
-        unreached_.push_back(v);
-        continue;
-      }
+      // Not yet reached from the start: farther than the passes covered.
+      int from = from_start[v] != kFarHops ? from_start[v] : candidates_.covered() + 1;
+      int key = from + hops[v];
       if (key > level_) {
-        later_[key].push_back(v);
+        if (key < kLookBehind) later_[key].push_back(v);
         continue;
       }
       for (int i = index.into_first[v]; i < index.into_first[v + 1]; ++i) {
@@ -441,8 +434,6 @@ class MarkedWalk {
   static constexpr int kLookBehind = 2 * kListSectors;
   std::vector<int16_t> later_[kLookBehind];  // sectors to look behind at pass key
   int looked_behind_ = 0;                    // passes whose sectors have been looked behind
-  std::vector<int16_t> unreached_;  // sectors not yet reached from the start, to look behind
-  int16_t covered_ = 0;             // the candidates' covered passes when last looked
   EscapeTicker ticker_;
 };
 
