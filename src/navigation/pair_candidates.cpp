@@ -217,9 +217,10 @@ void PairCandidates::GrowTo(int16_t h) {
   }
 }
 
-// The candidates for the passes up to level at least. Pairs with the sector
-// reached from are added pass by pass; those with a partner farther back are
-// looked for a few passes beyond the first asked for, then for all passes.
+// The candidates for the passes up to level at least, and for a few more: the
+// walk looks for all the candidates known. Pairs with the sector reached from
+// are added as the passes covered double; those with a partner farther back
+// are looked for a few passes beyond the first asked for, then for all.
 void PairCandidates::Cover(int16_t level) {
   int16_t last = kListSectors - 1;
   if (!IsSector(start_) || (Command == 'X' && (Depth < 1 || Depth >= kListSectors))) {
@@ -227,9 +228,10 @@ void PairCandidates::Cover(int16_t level) {
     return;
   }
   if (Command == 'x' || Depth == 1) {
-    covered_ = level;
-    GrowTo(level);
-    FromWarps(level);
+    covered_ = static_cast<int16_t>(
+        std::min<int>(last, std::max<int>(level, covered_ == 0 ? level + 4 : 2 * covered_)));
+    GrowTo(covered_);
+    FromWarps(covered_);
     return;
   }
   covered_ = static_cast<int16_t>(covered_ == 0 ? std::min(level + 2 * Depth, int{last}) : last);

@@ -305,11 +305,10 @@ class MarkedWalk {
     if (candidates_.partners().size() != pair_list_.size()) IndexPartners();
     queue_.clear();
     for (const auto& [first, s] : candidates_.list()) {
-      if (first > level_) break;
-      if (Sectors[s].Switch2 & PrintedSw) continue;
+      if (to_candidate_[s] != 0) to_candidate_[s] = 0, queue_.push_back(s);
+      if (first > level_ || (Sectors[s].Switch2 & PrintedSw)) continue;
       live_list_.push_back(s);
       live_[s] = 1;
-      if (to_candidate_[s] != 0) to_candidate_[s] = 0, queue_.push_back(s);
     }
     live_count_ = static_cast<int>(live_list_.size());
     HopsBack();
@@ -343,12 +342,12 @@ class MarkedWalk {
     for (const auto& [s, p] : pair_list_) partner_of_[fill[p]++] = s;
   }
 
-  // Hops to the nearest candidate that has been live in a pass of this search,
-  // brought down from the new ones in queue_ (hops 0), over warps through
-  // sectors that are not avoided (candidates reported since only make the true
-  // hops larger). A sector is looked behind only once the walk could reach it
-  // with the hops to a candidate left: before that, neither it nor a sector
-  // behind it is near one for the pass. Exact for the sectors that can be.
+  // Hops to the nearest candidate known in a pass of this search (those not
+  // yet live and those reported since only make the true hops to a live one
+  // larger), brought down from the new ones in queue_ (hops 0), over warps
+  // through sectors that are not avoided. A sector is looked behind only once the walk could reach
+  // it with the hops to a candidate left: before that, neither it nor a sector behind it is near
+  // one for the pass. Exact for the sectors that can be.
   void HopsBack() {
     const WarpIndex& index = candidates_.index();
     const std::vector<int16_t>& from_start = candidates_.hops();
