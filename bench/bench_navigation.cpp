@@ -54,22 +54,9 @@ constexpr uint32_t kSeed = 2002;
 HeadlessConsole console;
 int16_t built_sectors = 0;
 
-// The game-like universe: six warps or fewer per sector, some one-way, all
-// explored, ports of every class, fighters in a hundred sectors.
 void MakeUniverse(int16_t sectors) {
   if (built_sectors == sectors) return;
-  qvgen::UniverseSpec spec;
-  spec.sectors = sectors;
-  spec.seed = kSeed;
-  spec.extra_edges = 0.7;
-  spec.one_way = 0.12;
-  spec.dead_ends = 0.05;
-  spec.avoided = 0.002;
-  spec.unexplored = 0;
-  spec.port = 0.55;
-  spec.fighters = sectors / 50;
-  spec.sorted_warps = true;
-  qvgen::GenerateUniverse(spec);
+  qvgen::GenerateUniverse(qvgen::GameLikeSpec(sectors, kSeed));
   for (int16_t s = 1; s <= NumSectors; ++s) Sectors[s].Counter = 0;
   GraphArray.assign(MaxGraphArray + 1, 0);
   built_sectors = sectors;
