@@ -1,7 +1,10 @@
 // Every search command on generated universes, from a table of start sectors,
 // each against a plain breadth-first search of the whole warp graph (from
-// sector 1, which reaches nearly every sector) in the same run. The table gives, per command, the
-// ratio from sector 1, the median and the worst over the start sectors.
+// sector 1, which reaches nearly every sector) in the same run. The table
+// gives, per command, the ratio from sector 1, the median and the worst over
+// the start sectors, the worst against a single (cold) breadth-first search,
+// and the time to draw what the command draws at its worst start (no walk
+// giving that screen can do less).
 //
 //   qv_bench_navigation                 Google Benchmark from sector 1, then the table
 //   qv_bench_navigation --table-only    the table alone
@@ -180,14 +183,93 @@ double Median(std::vector<double> v) {
 // The command from start and the breadth-first search of the graph timed in
 // alternating rounds, the median round of each kept, so that a busy machine
 // slows both: the command's time in BFS times.
-double RatioToBfs(const SearchCommand& c, int16_t start, int rounds) {
+// Also against a single breadth-first search right after the command (its
+// caches and branch history as a search finds them, not trained by the same
+// walk repeated): the second ratio.
+struct Ratios {
+  double hot, cold;
+};
+Ratios RatioToBfs(const SearchCommand& c, int16_t start, int rounds) {
   CurrSector = start;
-  std::vector<double> bfs, cmd;
+  std::vector<double> bfs, cmd, cold;
   for (int round = 0; round < rounds; ++round) {
     bfs.push_back(TimeUs([] { benchmark::DoNotOptimize(PlainBfs(1)); }, 20));
     cmd.push_back(TimeUs([&] { c.run(start); }, 1));
+    cold.push_back(TimeUs([] { benchmark::DoNotOptimize(PlainBfs(1)); }, 1));
   }
-  return Median(cmd) / Median(bfs);
+  return {Median(cmd) / Median(bfs), Median(cmd) / Median(cold)};
+}
+
+// What a command draws, recorded to be drawn again without the search: the
+// least work any walk that gives the same screen must do.
+class RecordingConsole : public HeadlessConsole {
+ public:
+  struct Op {
+    char kind;  // w: Write, t: WriteText, m: MoveCursor, c: ClrScr, e: ClrEol
+    std::string text;
+    int col = 0, row = 0;
+  };
+  std::vector<Op> ops;
+  RecordingConsole() { direct_model_ = nullptr; }
+  void Write(std::string_view bytes) override {
+    ops.push_back({'w', std::string(bytes)});
+    HeadlessConsole::Write(bytes);
+  }
+  void WriteText(std::string_view text) override {
+    ops.push_back({'t', std::string(text)});
+    HeadlessConsole::WriteText(text);
+  }
+  void ClrScr() override {
+    ops.push_back({'c', {}});
+    HeadlessConsole::ClrScr();
+  }
+  void ClrEol() override {
+    ops.push_back({'e', {}});
+    HeadlessConsole::ClrEol();
+  }
+
+ protected:
+  void MoveCursor(int col, int row) override {
+    ops.push_back({'m', {}, col, row});
+    HeadlessConsole::MoveCursor(col, row);
+  }
+};
+
+void Draw(const std::vector<RecordingConsole::Op>& ops) {
+  for (const RecordingConsole::Op& op : ops) {
+    switch (op.kind) {
+      case 'w':
+        console.Write(op.text);
+        break;
+      case 't':
+        console.WriteText(op.text);
+        break;
+      case 'm':
+        console.GotoXY(op.col, op.row);
+        break;
+      case 'c':
+        console.ClrScr();
+        break;
+      default:
+        console.ClrEol();
+        break;
+    }
+  }
+}
+
+// The time to draw what the command draws from start, in BFS times.
+double DrawingToBfs(const SearchCommand& c, int16_t start, int rounds) {
+  RecordingConsole recorder;
+  SetConsole(&recorder);
+  CurrSector = start;
+  c.run(start);
+  SetConsole(&console);
+  std::vector<double> bfs, draw;
+  for (int round = 0; round < rounds; ++round) {
+    bfs.push_back(TimeUs([] { benchmark::DoNotOptimize(PlainBfs(1)); }, 20));
+    draw.push_back(TimeUs([&] { Draw(recorder.ops); }, 1));
+  }
+  return Median(draw) / Median(bfs);
 }
 
 void PrintTable(const UniverseRow& u) {
@@ -195,13 +277,19 @@ void PrintTable(const UniverseRow& u) {
   std::vector<int16_t> starts = StartSectors(u);
   std::printf("\n%d sectors (%d reached from 1), starts:", u.sectors, PlainBfs(1));
   for (int16_t s : starts) std::printf(" %d", s);
-  std::printf("\n%-12s %10s %10s %10s %8s\n", "command", "from 1", "median", "worst", "at");
+  std::printf("\n%-12s %10s %10s %10s %8s %12s %12s\n", "command", "from 1", "median", "worst",
+              "at", "worst cold", "drawing it");
   for (const SearchCommand& c : Commands()) {
-    std::vector<double> ratios;
-    for (int16_t s : starts) ratios.push_back(RatioToBfs(c, s, 9));
+    std::vector<double> ratios, cold;
+    for (int16_t s : starts) {
+      Ratios r = RatioToBfs(c, s, 9);
+      ratios.push_back(r.hot), cold.push_back(r.cold);
+    }
     size_t worst = std::max_element(ratios.begin(), ratios.end()) - ratios.begin();
-    std::printf("%-12s %9.1fx %9.1fx %9.1fx %8d%s\n", c.name, ratios[0], Median(ratios),
-                ratios[worst], starts[worst], ratios[worst] > 20 ? "  OVER 20x" : "");
+    std::printf("%-12s %9.1fx %9.1fx %9.1fx %8d %11.1fx %11.1fx%s\n", c.name, ratios[0],
+                Median(ratios), ratios[worst], starts[worst],
+                *std::max_element(cold.begin(), cold.end()), DrawingToBfs(c, starts[worst], 9),
+                ratios[worst] > 20 ? "  OVER 20x" : "");
   }
 }
 
@@ -212,7 +300,7 @@ void Scan(const UniverseRow& u, int step) {
   for (const SearchCommand& c : Commands()) {
     std::vector<std::pair<double, int16_t>> slow;
     for (int s = 1; s <= u.sectors; s += step)
-      slow.push_back({RatioToBfs(c, static_cast<int16_t>(s), 1), static_cast<int16_t>(s)});
+      slow.push_back({RatioToBfs(c, static_cast<int16_t>(s), 1).hot, static_cast<int16_t>(s)});
     std::sort(slow.rbegin(), slow.rend());
     std::printf("%-12s", c.name);
     for (size_t i = 0; i < 3 && i < slow.size(); ++i)
