@@ -102,6 +102,11 @@ struct SearchCommand {
   std::function<void(int16_t)> run;  // from a start sector
 };
 
+// Keys for the console in use (the benchmark's, or the one recording).
+void PushKeys(const char* keys) {
+  static_cast<HeadlessConsole&>(Con()).PushKeys(keys);
+}
+
 void Engine(char command, int16_t start) {
   qv::Command = command;
   Depth = 0;
@@ -109,12 +114,12 @@ void Engine(char command, int16_t start) {
 }
 
 void Specialized(const char* keys, int16_t start) {
-  console.PushKeys(keys);
+  PushKeys(keys);
   SpecializedPrompt(start);
 }
 
 void Ports(const char* keys, int16_t start) {
-  console.PushKeys(keys);
+  PushKeys(keys);
   qv::Command = 'p';
   PortSectors(start);
 }
@@ -149,7 +154,7 @@ const std::vector<SearchCommand>& Commands() {
        }},
       {"/a", [](int16_t s) { AdjacentSectors(s, 0); }},
       {"/w", [](int16_t s) { WarpInfoDisplay(s); }},
-      {"/N", [](int16_t) { console.PushKeys("Pm\r"), SearchNotations(); }},
+      {"/N", [](int16_t) { PushKeys("Pm\r"), SearchNotations(); }},
   };
   return commands;
 }
