@@ -49,7 +49,7 @@ struct UniverseRow {
   std::vector<int16_t> hard_starts;
 };
 const std::vector<UniverseRow> kUniverses = {
-    {5000, {1289, 15, 2325, 4278, 4397, 4299, 3655, 3326}},
+    {5000, {1289, 15, 2325, 4278, 4397, 4299, 3655, 3326, 19, 1027, 955, 685, 1225, 4699, 1513}},
 };
 constexpr int kSeededStarts = 7;  // besides sector 1 and the hard starts
 constexpr uint32_t kSeed = 2002;

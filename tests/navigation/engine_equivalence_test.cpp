@@ -169,7 +169,9 @@ TEST_F(EngineEquivalence, PairsOnTheBenchmarkUniverseFromItsSlowestStarts) {
            EngineCase{'X', 'F', 1, '0', "   "}, EngineCase{'X', 'F', 4, '0', "   "},  // "3F"
            EngineCase{'X', 'B', 5, '0', "   "},                                       // "4B"
        })
-    CompareFrom({1, 1289, 15, 2325, 4278, 4397, 4299, 3655, 3326, 2573, 2620}, 2002, c, 5, 24);
+    CompareFrom({1, 1289, 15, 2325, 4278, 4397, 4299, 3655, 3326, 2573, 2620, 19, 1027, 955, 685,
+                 1225, 4699, 1513},
+                2002, c, 5, 24);
 }
 
 // The warps change between two searches of one universe (a warp dropped from
