@@ -17,6 +17,7 @@ namespace qv {
 namespace {
 
 constexpr int16_t kFar = 0x7FFF;
+constexpr int16_t kUnknown = -2;  // signature not yet looked at
 
 bool Avoided(int16_t s) {
   return (Sectors[s].Switch & AvoidedSw) != 0;
@@ -246,14 +247,18 @@ void PairCandidates::Cover(int16_t level) {
 // passes the test, from p reached before the pass (so s is first at the pass
 // after p's hops, and the list stays in the order of the first pass). Past
 // the warp back, the test looks only at the two ports' signatures: it is made
-// once for each two signatures met.
+// once for each two signatures met; a signature is looked at when first met.
 void PairCandidates::FromWarps(int16_t level) {
   if (first_.empty()) {
-    if (sig_.empty()) Signatures();
-    kinds_.assign(odd_ ? 0 : kSignatures * kSignatures, -1);
+    if (sig_.empty()) sig_.assign(NumSectors + 1, kUnknown);
+    kinds_.assign(kSignatures * kSignatures, -1);
     first_.assign(NumSectors + 1, kFar);
     partners_known_ = true;
   }
+  auto sig = [&](int16_t v) {
+    if (sig_[v] == kUnknown) sig_[v] = Signature(v);
+    return sig_[v];
+  };
   int16_t saved[2] = {ListSector[0], ListSector[1]};
   for (; paired_ < reached_.size() && hops_[reached_[paired_]] < level; ++paired_) {
     int16_t p = reached_[paired_];
@@ -264,10 +269,11 @@ void PairCandidates::FromWarps(int16_t level) {
         ListSector[0] = p, ListSector[1] = s;
         return Command == 'x' ? CrossTrade(p, s) != 0 : CrossTradeX(1, s) != 0;
       };
-      if (odd_) {
+      int16_t sig_p = sig(p), sig_s = sig(s);
+      if (sig_p < 0 || sig_s < 0) {  // a port of no class
         if (!test()) return;
       } else {
-        int8_t& kind = kinds_[sig_[p] * kSignatures + sig_[s]];
+        int8_t& kind = kinds_[sig_p * kSignatures + sig_s];
         if (kind < 0) kind = test();
         if (kind == 0) return;
       }

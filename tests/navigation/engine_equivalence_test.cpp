@@ -1,6 +1,7 @@
 // The engine's walks against the literal depth-marked walk on generated
 // universes: the same sectors, in the same order, drawn the same way.
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -187,6 +188,25 @@ TEST_F(EngineEquivalence, PairsAfterTheWarpsChange) {
         int16_t count = WarpCount(s);
         if (count > 1) Sectora[s].WarpTo[count - 1] = 0;
       }
+      CompareFrom({1, static_cast<int16_t>(spec.sectors / 2), spec.sectors}, seed, c, 40, 24);
+    }
+  }
+}
+
+// Ports whose letters are no class ("BS?", "SxB", as a damaged record may
+// hold) beside the ports of every class.
+TEST_F(EngineEquivalence, PairsWithPortsOfNoClass) {
+  constexpr const char* kOdd[] = {"BS?", "SxB", "BBx", "S  "};
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    qvgen::UniverseSpec spec = Spec(seed);
+    spec.port = 0.8;
+    for (const EngineCase& c :
+         {EngineCase{'x', 0, 0, '0', "   "}, EngineCase{'x', 0, 0, '5', "   "},
+          EngineCase{'X', 'u', 1, '0', "   "}, EngineCase{'X', 'x', 2, '0', "   "},
+          EngineCase{'X', 'q', 3, '3', "   "}}) {
+      ASSERT_TRUE(qvgen::GenerateUniverse(spec));
+      for (int16_t s = 3; s <= spec.sectors; s = static_cast<int16_t>(s + 4))
+        std::memcpy(Sectors[s].PortType, kOdd[s % 4], 4);
       CompareFrom({1, static_cast<int16_t>(spec.sectors / 2), spec.sectors}, seed, c, 40, 24);
     }
   }
