@@ -235,7 +235,7 @@ void PairCandidates::Cover(int16_t level) {
     FromWarps(covered_);
     return;
   }
-  covered_ = static_cast<int16_t>(covered_ == 0 ? std::min(level + 2 * Depth, int{last}) : last);
+  covered_ = static_cast<int16_t>(covered_ == 0 ? std::min(level + Depth + 1, int{last}) : last);
   GrowTo(covered_);
   earliest_.clear();
   FromKinds(hops_, covered_);
