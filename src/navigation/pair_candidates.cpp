@@ -230,7 +230,7 @@ void PairCandidates::Cover(int16_t level) {
   }
   if (Command == 'x' || Depth == 1) {
     covered_ = static_cast<int16_t>(
-        std::min<int>(last, std::max<int>(level, covered_ == 0 ? level + 4 : 2 * covered_)));
+        std::min<int>(last, std::max<int>(level, covered_ == 0 ? level + 1 : 2 * covered_)));
     GrowTo(covered_);
     FromWarps(covered_);
     return;
