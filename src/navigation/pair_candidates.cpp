@@ -263,18 +263,20 @@ void PairCandidates::FromWarps(int16_t level) {
   for (; paired_ < reached_.size() && hops_[reached_[paired_]] < level; ++paired_) {
     int16_t p = reached_[paired_];
     if (!Trading(p)) continue;  // both tests need two ports
+    int16_t sig_p = sig(p);
     ForEachWarp(p, [&](int16_t s) {
-      if (s == start_ || !Trading(s) || Avoided(s) || !ListsWarp(s, p)) return;
+      if (s == start_ || !Trading(s) || Avoided(s)) return;
       auto test = [&] {
         ListSector[0] = p, ListSector[1] = s;
         return Command == 'x' ? CrossTrade(p, s) != 0 : CrossTradeX(1, s) != 0;
       };
-      int16_t sig_p = sig(p), sig_s = sig(s);
+      int16_t sig_s = sig(s);
       if (sig_p < 0 || sig_s < 0) {  // a port of no class
         if (!test()) return;
       } else {
         int8_t& kind = kinds_[sig_p * kSignatures + sig_s];
-        if (kind < 0) kind = test();
+        if (kind == 0 || !ListsWarp(s, p)) return;
+        if (kind < 0) kind = test();  // the warp leads back: the test is the kinds'
         if (kind == 0) return;
       }
       if (first_[s] == kFar) {
