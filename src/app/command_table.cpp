@@ -4,6 +4,7 @@
 #include "app/merge_command.h"
 #include "app/program_exit.h"
 #include "automation/computer.h"
+#include "automation/steal.h"
 #include "automation/trade.h"
 #include "database/config.h"
 #include "navigation/isolated.h"
@@ -81,11 +82,11 @@ constexpr CommandRow kCommands[] = {
     {'p', [] { PortSectors(InputSector); }, "Display specific Port sectors *", false, false},
     {'P', nullptr, "Purchase Planetary shields", true, false},
     {'q', [] { ExitCode(); }, "Quit Quorvane but not TW", false, false},
-    {'Q', nullptr, "Quash mines with disruptors", true, true},
+    {'Q', [] { QuashMines(InputSector); }, "Quash mines with disruptors", true, true},
     {'r', KnownPorts, "Record product percentage/quantity", false, false},
-    {'R', nullptr, "Initiate Rob credits cycle", true, false},
-    {'s', nullptr, "Initiate Sell/Steal cycle", true, false},
-    {'S', nullptr, "Sell/Steal, steal least expensive", true, false},
+    {'R', AutoRob, "Initiate Rob credits cycle", true, false},
+    {'s', [] { AutoSteal(InputSector); }, "Initiate Sell/Steal cycle", true, false},
+    {'S', [] { AutoSteal(InputSector); }, "Sell/Steal, steal least expensive", true, false},
     {'t', [] { AutoTrade(InputSector); }, "Initiate Trade, buy most expensive", false, false},
     {'T', [] { AutoTrade(InputSector); }, "Initiate Trade, buy least expensive", false, false},
     {'u', Search, "Display Unexplored sectors *", false, false},
