@@ -59,7 +59,7 @@ int16_t built_sectors = 0;
 
 void MakeUniverse(int16_t sectors) {
   if (built_sectors == sectors) return;
-  qvgen::GenerateUniverse(qvgen::GameLikeSpec(sectors, kSeed));
+  qvgen::GenerateUniverse(qvgen::GameLikeUniverse(sectors, kSeed));
   for (int16_t s = 1; s <= NumSectors; ++s) Sectors[s].Counter = 0;
   GraphArray.assign(MaxGraphArray + 1, 0);
   built_sectors = sectors;

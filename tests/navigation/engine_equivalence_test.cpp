@@ -162,7 +162,7 @@ TEST_F(EngineEquivalence, RarePairsInLargerUniverses) {
 // The benchmark's universe, from the start sectors where each pair search
 // was found slowest.
 TEST_F(EngineEquivalence, PairsOnTheBenchmarkUniverseFromItsSlowestStarts) {
-  ASSERT_TRUE(qvgen::GenerateUniverse(qvgen::GameLikeSpec(5000, 2002)));
+  ASSERT_TRUE(qvgen::GenerateUniverse(qvgen::GameLikeUniverse(5000, 2002)));
   for (const EngineCase& c : {
            EngineCase{'x', 0, 0, '0', "   "}, EngineCase{'x', 0, 0, '9', "   "},
            EngineCase{'X', 'x', 1, '0', "   "}, EngineCase{'X', 't', 1, '0', "   "},

@@ -136,7 +136,7 @@ inline bool GenerateUniverse(const UniverseSpec& spec) {
 // The universe the navigation benchmark measures: six warps or fewer per
 // sector, some one-way, all explored, ports of every class, fighters in one
 // sector of fifty.
-inline UniverseSpec GameLikeSpec(int16_t sectors, uint32_t seed) {
+inline UniverseSpec GameLikeUniverse(int16_t sectors, uint32_t seed) {
   UniverseSpec spec;
   spec.sectors = sectors;
   spec.seed = seed;
