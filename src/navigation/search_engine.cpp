@@ -34,7 +34,11 @@
 //   of a sector at the depth it was already expanded at, which change no mark
 //   and report nothing new (unless the partner of an /X pair lies above the
 //   re-entered sector, when they are walked once per partner); passes that no
-//   pair left to report could be found in are not walked at all.
+//   pair left to report could be found in are not walked at all, and within a
+//   pass only sectors from which such a pair lies within the hops left. The
+//   pairs that could be reported are found once per search, as far out as the
+//   passes need (pair_candidates.cpp), with the warps indexed once for all
+//   searches until they change (warp_index.cpp).
 
 namespace qv {
 
