@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,11 +37,13 @@ uint32_t RateOf(speed_t speed) {
   return 0;
 }
 
-// Raw bytes both ways, damaged characters marked, no flow control, no
-// carrier, no hang-up on close. Rate and character format stay.
-void MakeRaw(termios* t) {
-  t->c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
-  t->c_iflag |= PARMRK | INPCK;
+// Raw bytes both ways, damaged characters marked (marks: a line that can
+// damage them), no flow control, no carrier, no hang-up on close. Rate and
+// character format stay.
+void MakeRaw(termios* t, bool marks) {
+  t->c_iflag &= ~(IGNBRK | BRKINT | IGNPAR | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY |
+                  PARMRK | INPCK);
+  if (marks) t->c_iflag |= PARMRK | INPCK;
   t->c_oflag &= ~OPOST;
   t->c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   t->c_cflag |= CLOCAL | CREAD;
@@ -59,6 +63,15 @@ pid_t LockFileHolder(const std::string& device) {
     if (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) return static_cast<pid_t>(pid);
   }
   return 0;
+}
+
+// A pseudo-terminal's slave (Unix98 majors 136 to 143): no wire, so no
+// character ever comes damaged, and unmarked input takes the system's
+// fastest path.
+bool IsPty(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 &&
+         major(st.st_rdev) <= 143;
 }
 
 std::string Named(const std::string& device, const std::string& address) {
@@ -90,6 +103,10 @@ long SerialDevice::Receive(uint8_t* bytes, size_t size) {
   if (n <= 0) {  // end of file, EIO (hang-up, unplugged), ENODEV, ...
     ended_ = true;
     return -1;
+  }
+  if (!marks_) {
+    std::memcpy(bytes, raw, static_cast<size_t>(n));
+    return static_cast<long>(n);
   }
   const size_t end = carried_ + static_cast<size_t>(n);
   carried_ = 0;
@@ -257,7 +274,8 @@ std::unique_ptr<SerialDevice> OpenSerialDevice(const std::string& device,
     return nullptr;
   }
   termios raw = found;
-  MakeRaw(&raw);
+  const bool marks = !IsPty(fd);
+  MakeRaw(&raw, marks);
   if (tcsetattr(fd, TCSANOW, &raw) != 0) {
     *error = "Cannot set up serial device " + device + " for line \"" + address +
              "\": " + std::strerror(errno) + ".";
@@ -265,7 +283,9 @@ std::unique_ptr<SerialDevice> OpenSerialDevice(const std::string& device,
     return nullptr;
   }
   ioctl(fd, TIOCEXCL);
-  return std::make_unique<SerialDevice>(fd, found, "Serial device " + device);
+  auto d = std::make_unique<SerialDevice>(fd, found, "Serial device " + device);
+  d->set_marks(marks);
+  return d;
 }
 
 }  // namespace qv

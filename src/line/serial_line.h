@@ -61,9 +61,9 @@ class SerialWire {
 };
 
 // A tty device, raw, with damaged characters marked by the system (PARMRK)
-// and read back as errors. It keeps the device locked (flock, TIOCEXCL) while
-// open. Release puts the device's line discipline back as it was found,
-// keeps HUPCL off so that DTR stays up, and lets go of the device.
+// and read back as errors (a pty, which damages nothing, is read unmarked). It keeps the device
+// locked (flock, TIOCEXCL) while open. Release puts the device's line discipline back as it was
+// found, keeps HUPCL off so that DTR stays up, and lets go of the device.
 class SerialDevice : public SerialWire {
  public:
   SerialDevice(int fd, const termios& found, std::string name);
@@ -80,12 +80,15 @@ class SerialDevice : public SerialWire {
   void SetModemControl(bool dtr, bool rts) override;
   uint8_t ModemStatus() override;
   void Release();
+  // Whether the system marks damaged characters (PARMRK) in what is read.
+  void set_marks(bool marks) { marks_ = marks; }
 
  private:
   int fd_;
   termios found_;
   std::string name_;
   bool parity_;  // a damaged character is a parity error rather than framing
+  bool marks_ = true;
   bool ended_ = false;
   uint8_t carry_[2] = {};  // a mark sequence cut by the end of a read
   int carried_ = 0;

@@ -78,7 +78,7 @@ TEST_F(SerialDeviceTest, OpenKeepsRateAndFormatAndGoesRaw) {
   EXPECT_FALSE(t.c_cflag & HUPCL);
   EXPECT_FALSE(t.c_lflag & (ECHO | ICANON | ISIG));
   EXPECT_FALSE(t.c_iflag & (ICRNL | IXON | ISTRIP));
-  EXPECT_TRUE(t.c_iflag & PARMRK);
+  EXPECT_FALSE(t.c_iflag & PARMRK);  // a pty damages nothing: nothing to mark
   EXPECT_FALSE(t.c_oflag & OPOST);
   EXPECT_EQ(d->Format(), (qv::LineFormat{2400, 8, 'N', 2}));
 }
