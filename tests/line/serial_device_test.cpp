@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -221,6 +222,37 @@ TEST_F(SerialDeviceTest, RefusedDevicesSayWhy) {
   }
   close(holder);
   EXPECT_TRUE(Open());
+}
+
+// A UUCP lock file names the process that holds the device; a stale one
+// (its process gone) does not stop the open.
+TEST_F(SerialDeviceTest, LockFileOfALiveProcessHoldsTheDevice) {
+  if (access("/run/lock", W_OK) != 0) GTEST_SKIP() << "no writable /run/lock";
+  // The device under a name of this test's own, so that no other lock matters.
+  const std::string name = "qvtest-tty-" + std::to_string(getpid());
+  const std::string link = "/tmp/" + name, lock = "/run/lock/LCK.." + name;
+  ASSERT_EQ(symlink(device_.c_str(), link.c_str()), 0);
+  struct Case {
+    pid_t holder;
+    bool held;
+  } cases[] = {{getppid(), true}, {999999, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holder);
+    FILE* f = std::fopen(lock.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "%10d\n", static_cast<int>(c.holder));
+    std::fclose(f);
+    std::string error;
+    auto d = qv::OpenSerialDevice(link, "serial:" + link, &error);
+    EXPECT_EQ(d == nullptr, c.held) << error;
+    if (c.held) {
+      EXPECT_EQ(error, "Serial device " + link + " for line \"serial:" + link +
+                           "\" is held by another program (process " + std::to_string(c.holder) +
+                           ").");
+    }
+  }
+  unlink(lock.c_str());
+  unlink(link.c_str());
 }
 
 }  // namespace
