@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "e2e/trade/program_run.h"
+#include "e2e/trade/tmux_screen.h"
 #include "support/scratch_dir.h"
 
 namespace qvtest {
@@ -240,6 +241,34 @@ TEST_F(SerialSessionTest, RefusedDevicesEndWithAMessage) {
     p.Send(" ");
     EXPECT_EQ(p.Wait(kLong), 1) << p.output();
   }
+  close(holder);
+}
+
+// What the player sees in a real terminal: the game's screens through the
+// serial line, and the message of a device that another program holds.
+TEST_F(SerialSessionTest, RealTerminalShowsTheGameAndTheRefusal) {
+  const std::string quorvane = std::string(QV_BINARY_DIR) + "/quorvane 1 --line serial:";
+  {
+    TmuxScreen screen(dir_.string(), quorvane + modem_.device());
+    ASSERT_TRUE(screen.started()) << "tmux is needed (scripts/install-deps.sh installs it)";
+    ASSERT_TRUE(screen.WaitFor("How many sectors", kLong)) << screen.Text();
+    screen.Press("Enter");
+    ASSERT_TRUE(screen.WaitFor("Post it? (y/N)", kLong)) << screen.Text();
+    screen.Type("n");
+    ASSERT_TRUE(screen.WaitFor("Trader Name", kLong)) << screen.Text();
+    ASSERT_TRUE(screen.WaitFor("(?=Help)? :", kLong)) << screen.Text();
+    EXPECT_EQ(screen.Text().find("You should not see this message"), std::string::npos);
+    screen.Type("/q");
+    EXPECT_TRUE(screen.WaitForEnd(kLong)) << screen.Text();
+  }
+  int holder = open(modem_.device().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  TmuxScreen screen(dir_.string(), quorvane + modem_.device());
+  ASSERT_TRUE(screen.WaitFor("is held by another", kLong)) << screen.Text();
+  EXPECT_TRUE(screen.WaitFor("Press any key to exit.", kLong)) << screen.Text();
+  screen.Press("Enter");
+  EXPECT_TRUE(screen.WaitForEnd(kLong)) << screen.Text();
   close(holder);
 }
 
