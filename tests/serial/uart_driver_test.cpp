@@ -341,6 +341,28 @@ TEST_F(UartDriverTest, UnpluggedDeviceClosesTheLineAfterItsLastCharacter) {
   EXPECT_EQ(qv::Async_WaitFd(0), -1);
 }
 
+// Resetting the blocks while a port is open lets the port go first: the
+// vector no longer leads to a handler whose ring is freed.
+TEST_F(UartDriverTest, InitReleasesAnOpenPort) {
+  FakeWire& wire = Install();
+  uint16_t offset0, segment0, offset, segment;
+  qv::getvec(0x0C, &offset0, &segment0);
+  Open();
+  qv::Async_Init();
+  qv::getvec(0x0C, &offset, &segment);
+  EXPECT_EQ(offset, offset0);
+  EXPECT_EQ(segment, segment0);
+  EXPECT_EQ(Async[0].BufferStart, nullptr);
+  EXPECT_EQ(inportb(kCom1 + 4), 0x0B);  // released without a port access
+  wire.Give("late");
+  qv::ServiceMachine();  // the BIOS's handler takes the interrupt
+  Open();                // and the open clears the FIFO of what came meanwhile
+  EXPECT_EQ(Drain().size(), 0u);
+  wire.Give("next");
+  qv::ServiceMachine();
+  EXPECT_EQ(Drain().size(), 4u);
+}
+
 TEST_F(UartDriverTest, TickCounterRunsOnTheProgramsClock) {
   const uint32_t start = qv::GetSystemHundreths();
   clock_.Advance(1000);
