@@ -8,11 +8,13 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -227,7 +229,7 @@ void BM_TcpLine(benchmark::State& state) {
 
 void BM_SerialLine(benchmark::State& state) {
   int modem = -1;
-  std::thread bbs;
+  std::thread bbs, drain;
   std::atomic<size_t> arrived{0};
   Passes(
       state,
@@ -244,24 +246,32 @@ void BM_SerialLine(benchmark::State& state) {
                         std::make_unique<CountingWire>(std::move(wire), &arrived));
         qv::Port = 0;
         if (qv::Async_Open(0, 11, 'N', 8, 1, 32000, 0) != 1) std::exit(1);
-        bbs = std::thread([modem] {
+        // A pty drops what its reader has not read when its master closes:
+        // the modem hangs up once every byte has reached the UART.
+        bbs = std::thread([modem, &arrived] {
           const std::string& text = GameText();
           for (size_t at = 0; at < text.size();) {
             ssize_t n = write(modem, text.data() + at, std::min<size_t>(65536, text.size() - at));
             if (n <= 0) break;
             at += static_cast<size_t>(n);
           }
+          while (arrived < kTextBytes) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          close(modem);
+        });
+        // What Quorvane answers is read and dropped, as a modem would take it.
+        drain = std::thread([modem, &arrived] {
+          char sink[4096];
+          while (arrived < kTextBytes) {
+            pollfd p{modem, POLLIN, 0};
+            if (poll(&p, 1, 1) > 0 && read(modem, sink, sizeof sink) <= 0) return;
+          }
         });
         return [&] {
+          drain.join();
           bbs.join();
-          close(modem);
         };
       },
-      [&] {
-        // A pty drops what its reader has not read when its master closes:
-        // the run ends once every byte arrived and was taken from the ring.
-        RunMainLoop([&] { return arrived >= kTextBytes && !qv::Async_RingHasEntries(0); });
-      });
+      [] { RunMainLoop([] { return false; }); });
 }
 
 // The serial path on a kernel descriptor with a socket's room: a socket pair
