@@ -88,6 +88,21 @@ class MergeListingTerminalTest : public ::testing::Test {
     return out;
   }
 
+  // Quorvane on the game at its first prompt; nullptr when it did not get there.
+  std::unique_ptr<TmuxScreen> Start() {
+    const std::string game = std::string(QV_BINARY_DIR) + "/sim/twgame --seed " +
+                             std::to_string(kSeed) + " --sectors " + std::to_string(kSize) +
+                             " --state game.state";
+    auto screen = std::make_unique<TmuxScreen>(
+        dir_.string(), std::string(QV_BINARY_DIR) + "/quorvane 1 --line 'exec:" + game + "'");
+    EXPECT_TRUE(screen->started()) << "tmux is needed (scripts/install-deps.sh installs it)";
+    const bool ready = screen->started() && screen->WaitFor("(?=Help)? :", kLong);
+    EXPECT_TRUE(ready) << screen->Text();
+    if (!ready) return nullptr;
+    screen->Settle(1500, kLong);
+    return screen;
+  }
+
   void Merge(TmuxScreen& screen, const std::string& file) {
     screen.Type("/M");
     ASSERT_TRUE(screen.WaitFor("Enter the merge filename", kLong)) << screen.Text();
@@ -107,14 +122,9 @@ TEST_F(MergeListingTerminalTest, DamagedListingRefusedThenTheGamesWarpsMerged) {
   // warp to 999 must not replace the game's.
   std::ofstream(dir_ / "good.txt", std::ios::binary)
       << ":\r\n   1  999\r\n" + WarpLines(u, 20, 59) + ":\r\n";
-  const std::string game = std::string(QV_BINARY_DIR) + "/sim/twgame --seed " +
-                           std::to_string(kSeed) + " --sectors " + std::to_string(kSize) +
-                           " --state game.state";
-  TmuxScreen screen(dir_.string(),
-                    std::string(QV_BINARY_DIR) + "/quorvane 1 --line 'exec:" + game + "'");
-  ASSERT_TRUE(screen.started()) << "tmux is needed (scripts/install-deps.sh installs it)";
-  ASSERT_TRUE(screen.WaitFor("(?=Help)? :", kLong)) << screen.Text();
-  screen.Settle(1500, kLong);
+  std::unique_ptr<TmuxScreen> started = Start();
+  ASSERT_TRUE(started);
+  TmuxScreen& screen = *started;
 
   Merge(screen, "bad.txt");
   ASSERT_TRUE(screen.WaitFor("2 line(s) refused; nothing was imported.", kLong)) << screen.Text();
@@ -159,14 +169,9 @@ std::string WithoutSessions(std::string json) {
 
 TEST_F(MergeListingTerminalTest, ExportsAreTheDatabaseAsSaved) {
   Prepare();
-  const std::string game = std::string(QV_BINARY_DIR) + "/sim/twgame --seed " +
-                           std::to_string(kSeed) + " --sectors " + std::to_string(kSize) +
-                           " --state game.state";
-  TmuxScreen screen(dir_.string(),
-                    std::string(QV_BINARY_DIR) + "/quorvane 1 --line 'exec:" + game + "'");
-  ASSERT_TRUE(screen.started()) << "tmux is needed (scripts/install-deps.sh installs it)";
-  ASSERT_TRUE(screen.WaitFor("(?=Help)? :", kLong)) << screen.Text();
-  screen.Settle(1500, kLong);
+  std::unique_ptr<TmuxScreen> started = Start();
+  ASSERT_TRUE(started);
+  TmuxScreen& screen = *started;
   struct Case {
     const char* file;
     const char* says;
