@@ -1,12 +1,16 @@
 #include "database/json.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 namespace qv {
 
 namespace {
 
 constexpr int kMaxDepth = 64;
+// Far above a document of 20 000 sectors (about 25 values each); a bound on
+// the memory a hostile file can take.
+constexpr int kMaxValues = 2000000;
 
 class Parser {
  public:
@@ -47,6 +51,7 @@ class Parser {
 
   bool Value(JsonValue* v, int depth) {
     if (depth > kMaxDepth) return Fail("nesting deeper than 64");
+    if (++values_ > kMaxValues) return Fail("more than 2000000 values");
     SkipSpace();
     v->line = line_;
     if (pos_ == s_.size()) return Fail("the document ends where a value should be");
@@ -71,12 +76,13 @@ class Parser {
     v->type = JsonValue::Type::kObject;
     ++pos_;
     if (Take('}')) return true;
+    std::unordered_set<std::string> keys;
     do {
       SkipSpace();
       std::string key;
       if (pos_ == s_.size() || s_[pos_] != '"') return Fail("a member name in quotes expected");
       if (!String(&key)) return false;
-      if (v->Find(key)) return Fail("\"" + key + "\" given twice");
+      if (!keys.insert(key).second) return Fail("\"" + key + "\" given twice");
       if (!Take(':')) return Fail("':' expected after \"" + key + "\"");
       JsonValue member;
       if (!Value(&member, depth + 1)) return false;
@@ -180,6 +186,7 @@ class Parser {
   std::string* problem_;
   size_t pos_ = 0;
   int line_ = 1;
+  int values_ = 0;
 };
 
 }  // namespace

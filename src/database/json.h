@@ -33,7 +33,8 @@ struct JsonMember {
 
 // Parses a whole document. false with *problem ("line 3: ...") for anything
 // that is not JSON, a number that is not whole or does not fit 64 bits, a
-// character above 255, a key given twice, or nesting deeper than 64.
+// character above 255, a key given twice, nesting deeper than 64 or more
+// than two million values.
 bool ParseJson(std::string_view text, JsonValue* out, std::string* problem);
 
 // bytes as a JSON string, quotes included.

@@ -172,6 +172,10 @@ TEST_F(ExchangeTest, ErrorsGiveTheLineOfTheFault) {
   EXPECT_EQ(problem, "line 4: not a JSON value");
   EXPECT_FALSE(ParseJson(std::string(100, '[') + std::string(100, ']'), &v, &problem));
   EXPECT_EQ(problem, "line 1: nesting deeper than 64");
+  std::string many = "[0";
+  for (int i = 0; i < 2000000; ++i) many += ",0";
+  EXPECT_FALSE(ParseJson(many + "]", &v, &problem));
+  EXPECT_EQ(problem, "line 1: more than 2000000 values");
   // A byte above 127 reads the same from its escape and from its UTF-8 form.
   ASSERT_TRUE(ParseJson("[\"\\u00e9\", \"\xC3\xA9\"]", &v, &problem)) << problem;
   EXPECT_EQ(v.items[0].text, "\xE9");
