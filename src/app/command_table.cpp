@@ -5,6 +5,7 @@
 #include "app/program_exit.h"
 #include "automation/trade.h"
 #include "database/config.h"
+#include "map/map_view.h"
 #include "navigation/isolated.h"
 #include "navigation/paths.h"
 #include "navigation/search_engine.h"
@@ -62,7 +63,7 @@ constexpr CommandRow kCommands[] = {
     {'f', PreFighterRecursive, "Display Fighter hops and paths", true, false},
     {'F', nullptr, "Deploy Fighter(s)", true, true},
     {'g', nullptr, "Go to and deploy/trade/scan", true, false},
-    {'G', nullptr, "Display Graphical view ", true, false},
+    {'G', GraphStart, "Display Graphical view ", true, false},
     {'h', nullptr, "Haul from planet to planet", true, false},
     {'H', nullptr, "Heist product for planet", true, false},
     {'i', [] { Isolated(InputSector); }, "Display Isolated sectors *", false, false},

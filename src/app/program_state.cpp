@@ -12,6 +12,7 @@
 #include "database/datafile_lock.h"
 #include "database/run_options.h"
 #include "database/sectors.h"
+#include "map/map_view.h"
 #include "navigation/search_state.h"
 #include "platform/termination.h"
 #include "recognizers/prompts.h"
@@ -47,6 +48,7 @@ void ResetProgramState() {
   RestartArgs.clear();
   ResetHaggleState();
   ResetTradeState();
+  ResetMapState();
   ResetTermination();
 }
 

@@ -1,0 +1,176 @@
+// The map's window through SDL2: the frame scaled to the window with crisp
+// pixels, mouse releases in frame coordinates, and the map's keys.
+#include <cstdlib>
+#include <vector>
+
+#include "graphics/display.h"
+
+#ifdef QV_HAVE_SDL2
+#include <SDL.h>
+#endif
+
+namespace qv::gfx {
+
+#ifdef QV_HAVE_SDL2
+namespace {
+
+constexpr int kWaitSliceMs = 250;
+
+class SdlDisplay : public Display {
+ public:
+  ~SdlDisplay() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool Open(std::string* why) {
+    // The program's own handlers keep SIGINT and SIGTERM.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(why);
+    started_ = true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    int scale = 1;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w >= 2 * kFrameWidth + 64 &&
+        mode.h >= 2 * kFrameHeight + 96)
+      scale = 2;
+    window_ = SDL_CreateWindow("Quorvane map", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kFrameWidth * scale, kFrameHeight * scale, SDL_WINDOW_RESIZABLE);
+    if (!window_) return Fail(why);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) return Fail(why);
+    SDL_RenderSetLogicalSize(renderer_, kFrameWidth, kFrameHeight);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 kFrameWidth, kFrameHeight);
+    if (!texture_) return Fail(why);
+    SDL_GetVersion(&version_);
+    SDL_StartTextInput();
+    SDL_RaiseWindow(window_);
+    return true;
+  }
+
+  void Present(const Frame& frame) override {
+    pixels_.resize(frame.pixels.size());
+    for (size_t i = 0; i < frame.pixels.size(); ++i)
+      pixels_[i] = 0xFF000000u | kPalette[frame.pixels[i] & 15];
+    Redraw();
+  }
+
+  DisplayEvent NextEvent() override {
+    if (closed_) return {DisplayEvent::Kind::kClosed, 0, 0, 0, 0};
+    SDL_Event e;
+    while (true) {
+      if (!SDL_WaitEventTimeout(&e, kWaitSliceMs)) return {DisplayEvent::Kind::kIdle, 0, 0, 0, 0};
+      DisplayEvent out;
+      if (Translate(e, out)) return out;
+    }
+  }
+
+  void ShowPointer(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+  void MovePointer(int x, int y) override {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_WarpMouseInWindow(window_, x * w / kFrameWidth, y * h / kFrameHeight);
+  }
+
+  int VersionMajor() const override { return version_.major; }
+  int VersionMinor() const override { return version_.minor; }
+
+ private:
+  bool Fail(std::string* why) {
+    if (why) *why = SDL_GetError();
+    return false;
+  }
+
+  void Redraw() {
+    if (pixels_.empty()) return;
+    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kFrameWidth * 4);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  // True when e is something the map acts on.
+  bool Translate(const SDL_Event& e, DisplayEvent& out) {
+    switch (e.type) {
+      case SDL_QUIT:
+        closed_ = true;
+        out = {DisplayEvent::Kind::kClosed, 0, 0, 0, 0};
+        return true;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          closed_ = true;
+          out = {DisplayEvent::Kind::kClosed, 0, 0, 0, 0};
+          return true;
+        }
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          Redraw();
+        return false;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) return false;
+        out = {DisplayEvent::Kind::kRelease, 0, e.button.button == SDL_BUTTON_LEFT ? 0 : 1,
+               e.button.x, e.button.y};
+        return true;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+          out = {DisplayEvent::Kind::kKey, 13, 0, 0, 0};
+          return true;
+        }
+        if (e.key.keysym.sym == SDLK_ESCAPE) {
+          out = {DisplayEvent::Kind::kKey, 27, 0, 0, 0};
+          return true;
+        }
+        return false;
+      case SDL_TEXTINPUT: {
+        unsigned char c = static_cast<unsigned char>(e.text.text[0]);
+        if (c < 32 || c > 126 || e.text.text[1] != 0) return false;
+        out = {DisplayEvent::Kind::kKey, c, 0, 0, 0};
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::vector<uint32_t> pixels_;
+  SDL_version version_{};
+  bool started_ = false;
+  bool closed_ = false;
+};
+
+// Only a desktop session counts as a display: SDL could otherwise take over a
+// text console's frame buffer.
+bool HaveDesktop() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+}  // namespace
+
+std::unique_ptr<Display> OpenWindowDisplay(std::string* why) {
+  if (!HaveDesktop()) {
+    if (why) *why = "no display";
+    return nullptr;
+  }
+  auto d = std::make_unique<SdlDisplay>();
+  if (!d->Open(why)) return nullptr;
+  return d;
+}
+#else
+std::unique_ptr<Display> OpenWindowDisplay(std::string* why) {
+  if (why) *why = "built without SDL2";
+  return nullptr;
+}
+#endif
+
+}  // namespace qv::gfx

@@ -1,0 +1,108 @@
+#include "map/terminal_map.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "database/sectors.h"
+#include "map/map_layout.h"
+#include "map/map_picture.h"
+#include "platform/console.h"
+#include "session/screen_output.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kCellWidth = 4;
+constexpr int kBoxColumn = 71;  // the box column: columns 71 to 80
+constexpr int kRuleColumn = 70;
+constexpr int kBoxRows = 3;  // label, value, rule
+constexpr char kVertical = '\xB3', kHorizontal = '\xC4', kTee = '\xC3';
+
+void At(int col, int row, const std::string& text, const char* color) {
+  Con().GotoXY(col, row);
+  Con().Write(std::string("\x1b[") + color);
+  Con().Write(text);
+}
+
+void DrawCell(int16_t position) {
+  int16_t s = Grid[position].Sector;
+  int col = TerminalColumn(position), row = TerminalRow(position);
+  char number[8];
+  std::snprintf(number, sizeof number, "%4d", s);
+  const char* color = s == InSector               ? "0;30;47m"
+                      : (Sectors[s].Switch & LaneSw) ? "1;37;44m"
+                                                     : "1;37m";
+  At(col, row, number, color);
+  if (NumbersOn || row + 1 > kScreenRows) return;
+  std::string type(Sectors[s].PortType, strnlen(Sectors[s].PortType, 3));
+  At(col + 1, row + 1, type, PortColor[SelectColor(s)]);
+}
+
+std::string BoxValue(int box) {
+  auto on_off = [](int16_t v) { return std::string(v ? "On" : "Off"); };
+  switch (box) {
+    case 0: return on_off(BoxesOn);
+    case 1: return on_off(ExtendOn);
+    case 2: return on_off(NumbersOn);
+    case 3: return on_off(LanesOnlyOn);
+    case 4: return std::to_string(InSector);
+    case 5: return std::to_string(NumLevels - 1);
+    case 6: return std::to_string(CharFactor - 20) + "%";
+    default: return "";
+  }
+}
+
+std::string Centred(const std::string& text, int width) {
+  int pad = (width - static_cast<int>(text.size())) / 2;
+  return std::string(static_cast<size_t>(std::max(pad, 0)), ' ') + text;
+}
+
+void DrawBoxes() {
+  static constexpr const char* kLabels[MaxActionBoxes] = {
+      "Boxes", "Extend", "Numbers", "MSL Only", "+Sector-", "+Levels-", "+Resize-", "Done"};
+  int boxes = BoxesOn ? MaxActionBoxes : 1;
+  for (int row = 1; row <= boxes * kBoxRows; ++row) At(kRuleColumn, row, {kVertical}, "0;31m");
+  for (int b = 0; b < boxes; ++b) {
+    int top = 1 + b * kBoxRows;
+    int width = kScreenCols - kBoxColumn + 1;
+    At(kBoxColumn, top, Centred(kLabels[b], width), "1;33m");
+    At(kBoxColumn, top + 1, Centred(BoxValue(b), width), "1;33m");
+    At(kRuleColumn, top + 2, std::string(1, kTee) + std::string(width, kHorizontal), "0;31m");
+  }
+}
+
+}  // namespace
+
+int TerminalColumn(int position) {
+  return 1 + ColumnOf(static_cast<int16_t>(position)) * kCellWidth;
+}
+
+int TerminalRow(int position) {
+  int16_t p = static_cast<int16_t>(position);
+  return 1 + 2 * RowOf(p) + ColumnOf(p) % 2;
+}
+
+void DrawTerminalMap() {
+  Con().Write("\x1b[0m");
+  Con().ClrScr();
+  if (MapSectorsReady())
+    for (int16_t p = 0; p < NumPositions; ++p)
+      if (Grid[p].Sector > 0) DrawCell(p);
+  DrawBoxes();
+  At(1, kScreenRows - 1, "B E N M boxes  S s sector  L l levels  i info  D Esc done", "0;37m");
+  Con().Write("\x1b[0m");
+  Con().GotoXY(1, kScreenRows);
+  Con().Flush();
+}
+
+void ShowTerminalInfo(const char* text) {
+  Con().Write("\x1b[0m");
+  Con().ClrScr();
+  At(1, 1, text, "1;37m");
+  Con().Write("\x1b[0m");
+  Con().Flush();
+}
+
+}  // namespace qv

@@ -1,0 +1,66 @@
+#pragma once
+// Fixture of the map tests: a hand-made universe, the map's state reset, and
+// the cells where the build put each sector.
+#include <map>
+#include <string>
+
+#include "map/map_layout.h"
+#include "map/map_picture.h"
+#include "map/map_view.h"
+#include "navigation/nav_fixture.h"
+
+namespace qvtest {
+
+class MapTest : public NavTest {
+ public:
+  // For the universes of the case tables.
+  using NavTest::Append;
+  using NavTest::Link;
+  using NavTest::Warps;
+
+ protected:
+  void SetUp() override {
+    NavTest::SetUp();
+    qv::ResetMapState();
+  }
+  void TearDown() override {
+    qv::SetMapDisplayOpener(nullptr);
+    qv::ResetMapState();
+    NavTest::TearDown();
+  }
+
+  // The map around centre as the window opens it.
+  void BuildAround(int16_t centre) {
+    qv::InSector = centre;
+    qv::InDepth = 0;
+    Build();
+  }
+  void BuildPath(const std::vector<int16_t>& path) {
+    qv::InPath = path;
+    qv::InDepth = static_cast<int16_t>(path.size());
+    Build();
+  }
+  void Build() {
+    qv::MaxX = 639;
+    qv::MaxY = 479;
+    qv::MapWidth = 569;
+    qv::InitOneWays();
+    qv::BuildMap();
+    qv::InitMidCords();
+    qv::InitCords();
+    qv::InitSlopes();
+  }
+  // Every placed sector (above 0) and its cell.
+  static std::map<int16_t, int16_t> Cells() {
+    std::map<int16_t, int16_t> cells;
+    for (int16_t p = 0; p < qv::NumPositions; ++p)
+      if (qv::Grid[p].Sector > 0) cells[qv::Grid[p].Sector] = p;
+    return cells;
+  }
+  // The map's own warp list of s.
+  static std::vector<int16_t> MapWarps(int16_t s) {
+    return {std::begin(qv::MapSectors[s].WarpTo), std::end(qv::MapSectors[s].WarpTo)};
+  }
+};
+
+}  // namespace qvtest
