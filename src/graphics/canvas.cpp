@@ -164,8 +164,9 @@ void Canvas::OutTextXY(int x, int y, std::string_view text) {
   int top = y - (vjust_ == VJust::kCentre ? h / 2 : vjust_ == VJust::kBottom ? h : 0);
   int advance = font_ == Font::kBitmap ? 8 * size_ : 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    int gx = font_ == Font::kBitmap ? left + static_cast<int>(i) * advance
-                                    : left + Round(kSmallAdvance * static_cast<double>(i) * ScaleX());
+    int gx = font_ == Font::kBitmap
+                 ? left + static_cast<int>(i) * advance
+                 : left + Round(kSmallAdvance * static_cast<double>(i) * ScaleX());
     DrawGlyph(gx, top, static_cast<unsigned char>(text[i]));
   }
 }

@@ -114,7 +114,8 @@ struct Bitmaps {
     while (i < s.size()) {
       size_t end = s.find(' ', i);
       if (end == std::string_view::npos) end = s.size();
-      for (size_t k = i; k + 3 < end; k += 2) f(s[k] - '0', s[k + 1] - '0', s[k + 2] - '0', s[k + 3] - '0');
+      for (size_t k = i; k + 3 < end; k += 2)
+        f(s[k] - '0', s[k + 1] - '0', s[k + 2] - '0', s[k + 3] - '0');
       i = end + 1;
     }
   }

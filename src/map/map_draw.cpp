@@ -271,13 +271,27 @@ void CreateActionIcon(int16_t box) {
   auto on_off = [](int16_t v) { return std::string(v ? "On" : "Off"); };
   std::string value;
   switch (box) {
-    case 0: value = on_off(BoxesOn); break;
-    case 1: value = on_off(ExtendOn); break;
-    case 2: value = on_off(NumbersOn); break;
-    case 3: value = on_off(LanesOnlyOn); break;
-    case 4: value = std::to_string(InSector); break;
-    case 5: value = std::to_string(NumLevels - 1); break;
-    default: value = std::to_string(CharFactor - 20) + "%"; break;
+    case 0:
+      value = on_off(BoxesOn);
+      break;
+    case 1:
+      value = on_off(ExtendOn);
+      break;
+    case 2:
+      value = on_off(NumbersOn);
+      break;
+    case 3:
+      value = on_off(LanesOnlyOn);
+      break;
+    case 4:
+      value = std::to_string(InSector);
+      break;
+    case 5:
+      value = std::to_string(NumLevels - 1);
+      break;
+    default:
+      value = std::to_string(CharFactor - 20) + "%";
+      break;
   }
   Cv().OutTextXY(mx, my - h, kLabels[box]);
   Cv().OutTextXY(mx, my + h, value);

@@ -18,11 +18,11 @@ struct Offset {
 };
 // Column and row offsets of each face: [face][0] even columns, [face][1] odd.
 constexpr Offset kFaceOffsets[MaxFaces][2] = {
-    {{-1, -1}, {-1, 0}}, {{0, -1}, {0, -1}},   {{1, -1}, {1, 0}},   {{1, 0}, {1, 1}},
-    {{0, 1}, {0, 1}},    {{-1, 0}, {-1, 1}},   {{-2, 0}, {-2, 0}},  {{-1, -2}, {-1, -1}},
-    {{1, -2}, {1, -1}},  {{2, 0}, {2, 0}},     {{1, 1}, {1, 2}},    {{-1, 1}, {-1, 2}},
+    {{-1, -1}, {-1, 0}},  {{0, -1}, {0, -1}},   {{1, -1}, {1, 0}},  {{1, 0}, {1, 1}},
+    {{0, 1}, {0, 1}},     {{-1, 0}, {-1, 1}},   {{-2, 0}, {-2, 0}}, {{-1, -2}, {-1, -1}},
+    {{1, -2}, {1, -1}},   {{2, 0}, {2, 0}},     {{1, 1}, {1, 2}},   {{-1, 1}, {-1, 2}},
     {{-2, -2}, {-2, -2}}, {{-1, -3}, {-1, -2}}, {{1, -3}, {1, -2}}, {{2, -2}, {2, -2}},
-    {{2, 2}, {2, 2}},    {{1, 2}, {1, 3}},     {{-1, 2}, {-1, 3}},  {{-2, 2}, {-2, 2}},
+    {{2, 2}, {2, 2}},     {{1, 2}, {1, 3}},     {{-1, 2}, {-1, 3}}, {{-2, 2}, {-2, 2}},
 };
 
 constexpr int16_t kSlopeTargets[MaxSlopes] = {1, 13, 12, 24, 11, 33, 22};
@@ -209,8 +209,8 @@ void InitOneWays() {
     }
   }
   for (MapSector& m : MapSectors)
-    m.Counter = static_cast<int8_t>(std::count_if(std::begin(m.WarpTo), std::end(m.WarpTo),
-                                                  [](int16_t w) { return w != 0; }));
+    m.Counter = static_cast<int8_t>(
+        std::count_if(std::begin(m.WarpTo), std::end(m.WarpTo), [](int16_t w) { return w != 0; }));
 }
 
 void UndoOneWays() {
@@ -340,8 +340,8 @@ void InitCords() {
   for (int16_t p = 0; p < NumPositions; ++p) {
     int col = ColumnOf(p), row = RowOf(p);
     Grid[p].XCord = static_cast<int16_t>(MidXCord + (col - MidCol) * XSpacing);
-    Grid[p].YCord = static_cast<int16_t>(MidYCord + (row - MidRow) * YSpacing +
-                                         (col % 2 ? YSpacing / 2 : 0));
+    Grid[p].YCord =
+        static_cast<int16_t>(MidYCord + (row - MidRow) * YSpacing + (col % 2 ? YSpacing / 2 : 0));
   }
 }
 

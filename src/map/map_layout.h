@@ -25,8 +25,8 @@ struct GRID {
 };
 
 struct SLOPE {
-  int16_t XComp, YComp;    // pixel distance between the two cell centres
-  int16_t XLeft, YLeft;    // arrowhead strokes
+  int16_t XComp, YComp;  // pixel distance between the two cell centres
+  int16_t XLeft, YLeft;  // arrowhead strokes
   int16_t XRight, YRight;
   int16_t DeltaX, DeltaY;  // cell centre to where the line leaves the circle
 };

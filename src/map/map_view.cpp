@@ -204,25 +204,65 @@ bool MappableDatabase() {
 }  // namespace
 
 void SetMapDisplayOpener(MapDisplayOpener opener) {
-  Opener() = opener ? std::move(opener)
-                    : [](std::string* why) { return gfx::OpenWindowDisplay(why); };
+  Opener() =
+      opener ? std::move(opener) : [](std::string* why) { return gfx::OpenWindowDisplay(why); };
 }
 
 void MapKey(int key) {
   switch (key) {
-    case key::kEnter: case key::kEsc: case 'D': case 'd': ReturnOn = 1; break;
-    case 'B': case 'b': BoxesBox(); break;
-    case 'E': case 'e': ExtendBox(); break;
-    case 'M': case 'm': LanesBox(); break;
-    case 'N': case 'n': NumberBox(); break;
-    case 'L': ++NumLevels; LevelBox(); break;
-    case 'l': --NumLevels; LevelBox(); break;
-    case 'R': Sign = 1; ScaleBox(); break;
-    case 'r': Sign = -1; ScaleBox(); break;
-    case 'S': ++InSector; ++InIndex; SectorBox(); break;
-    case 's': --InSector; --InIndex; SectorBox(); break;
-    case 'i': GetInfo(); break;
-    default: break;
+    case key::kEnter:
+    case key::kEsc:
+    case 'D':
+    case 'd':
+      ReturnOn = 1;
+      break;
+    case 'B':
+    case 'b':
+      BoxesBox();
+      break;
+    case 'E':
+    case 'e':
+      ExtendBox();
+      break;
+    case 'M':
+    case 'm':
+      LanesBox();
+      break;
+    case 'N':
+    case 'n':
+      NumberBox();
+      break;
+    case 'L':
+      ++NumLevels;
+      LevelBox();
+      break;
+    case 'l':
+      --NumLevels;
+      LevelBox();
+      break;
+    case 'R':
+      Sign = 1;
+      ScaleBox();
+      break;
+    case 'r':
+      Sign = -1;
+      ScaleBox();
+      break;
+    case 'S':
+      ++InSector;
+      ++InIndex;
+      SectorBox();
+      break;
+    case 's':
+      --InSector;
+      --InIndex;
+      SectorBox();
+      break;
+    case 'i':
+      GetInfo();
+      break;
+    default:
+      break;
   }
 }
 
@@ -231,14 +271,34 @@ void MouseActivity(int16_t x, int16_t y) {
   if (box >= 0) {
     int16_t d = x <= ActionBox->Left + ActionBox->Width / 2 ? 1 : -1;
     switch (box) {
-      case 0: BoxesBox(); break;
-      case 1: ExtendBox(); break;
-      case 2: NumberBox(); break;
-      case 3: LanesBox(); break;
-      case 4: InSector = static_cast<int16_t>(InSector + d); InIndex = static_cast<int16_t>(InIndex + d); SectorBox(); break;
-      case 5: NumLevels = static_cast<int16_t>(NumLevels + d); LevelBox(); break;
-      case 6: Sign = d; ScaleBox(); break;
-      default: ReturnOn = 1; break;
+      case 0:
+        BoxesBox();
+        break;
+      case 1:
+        ExtendBox();
+        break;
+      case 2:
+        NumberBox();
+        break;
+      case 3:
+        LanesBox();
+        break;
+      case 4:
+        InSector = static_cast<int16_t>(InSector + d);
+        InIndex = static_cast<int16_t>(InIndex + d);
+        SectorBox();
+        break;
+      case 5:
+        NumLevels = static_cast<int16_t>(NumLevels + d);
+        LevelBox();
+        break;
+      case 6:
+        Sign = d;
+        ScaleBox();
+        break;
+      default:
+        ReturnOn = 1;
+        break;
     }
     return;
   }
@@ -264,7 +324,8 @@ void TWGraph(int16_t sector, int16_t depth) {
   ReturnOn = 0;
   InSector = sector;
   InIndex = -1;
-  InDepth = path ? std::min<int16_t>({depth, ArrayIndex, static_cast<int16_t>(GraphArray.size())}) : 0;
+  InDepth =
+      path ? std::min<int16_t>({depth, ArrayIndex, static_cast<int16_t>(GraphArray.size())}) : 0;
   InPath.assign(GraphArray.begin(), GraphArray.begin() + InDepth);
   if (InDepth > 0) NumLevels = std::min<int16_t>(NumLevels, 2);
   std::unique_ptr<gfx::Display> window;

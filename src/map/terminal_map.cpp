@@ -22,8 +22,8 @@ constexpr char kVertical = '\xB3', kHorizontal = '\xC4', kTee = '\xC3';
 
 void At(int col, int row, const std::string& text, const char* color) {
   Con().GotoXY(col, row);
-  Con().Write(std::string("\x1b[") + color);
-  Con().Write(text);
+  Con().WriteText(std::string("\x1b[") + color);
+  Con().WriteText(text);
 }
 
 void DrawCell(int16_t position) {
@@ -31,26 +31,34 @@ void DrawCell(int16_t position) {
   int col = TerminalColumn(position), row = TerminalRow(position);
   char number[8];
   std::snprintf(number, sizeof number, "%4d", s);
-  const char* color = s == InSector               ? "0;30;47m"
-                      : (Sectors[s].Switch & LaneSw) ? "1;37;44m"
-                                                     : "1;37m";
+  const char* color = s == InSector                  ? "0;30;47m"
+                      : (Sectors[s].Switch & LaneSw) ? "0;1;37;44m"
+                                                     : "0;1;37m";
   At(col, row, number, color);
   if (NumbersOn || row + 1 > kScreenRows) return;
   std::string type(Sectors[s].PortType, strnlen(Sectors[s].PortType, 3));
-  At(col + 1, row + 1, type, PortColor[SelectColor(s)]);
+  At(col + 1, row + 1, type, (std::string("0;") + PortColor[SelectColor(s)]).c_str());
 }
 
 std::string BoxValue(int box) {
   auto on_off = [](int16_t v) { return std::string(v ? "On" : "Off"); };
   switch (box) {
-    case 0: return on_off(BoxesOn);
-    case 1: return on_off(ExtendOn);
-    case 2: return on_off(NumbersOn);
-    case 3: return on_off(LanesOnlyOn);
-    case 4: return std::to_string(InSector);
-    case 5: return std::to_string(NumLevels - 1);
-    case 6: return std::to_string(CharFactor - 20) + "%";
-    default: return "";
+    case 0:
+      return on_off(BoxesOn);
+    case 1:
+      return on_off(ExtendOn);
+    case 2:
+      return on_off(NumbersOn);
+    case 3:
+      return on_off(LanesOnlyOn);
+    case 4:
+      return std::to_string(InSector);
+    case 5:
+      return std::to_string(NumLevels - 1);
+    case 6:
+      return std::to_string(CharFactor - 20) + "%";
+    default:
+      return "";
   }
 }
 
@@ -85,23 +93,23 @@ int TerminalRow(int position) {
 }
 
 void DrawTerminalMap() {
-  Con().Write("\x1b[0m");
+  Con().WriteText("\x1b[0m");
   Con().ClrScr();
   if (MapSectorsReady())
     for (int16_t p = 0; p < NumPositions; ++p)
       if (Grid[p].Sector > 0) DrawCell(p);
   DrawBoxes();
   At(1, kScreenRows - 1, "B E N M boxes  S s sector  L l levels  i info  D Esc done", "0;37m");
-  Con().Write("\x1b[0m");
+  Con().WriteText("\x1b[0m");
   Con().GotoXY(1, kScreenRows);
   Con().Flush();
 }
 
 void ShowTerminalInfo(const char* text) {
-  Con().Write("\x1b[0m");
+  Con().WriteText("\x1b[0m");
   Con().ClrScr();
   At(1, 1, text, "1;37m");
-  Con().Write("\x1b[0m");
+  Con().WriteText("\x1b[0m");
   Con().Flush();
 }
 

@@ -2,8 +2,10 @@
 // Fixture of the map tests: a hand-made universe, the map's state reset, and
 // the cells where the build put each sector.
 #include <map>
+#include <memory>
 #include <string>
 
+#include "graphics/display.h"
 #include "map/map_layout.h"
 #include "map/map_picture.h"
 #include "map/map_view.h"
@@ -28,6 +30,32 @@ class MapTest : public NavTest {
     qv::ResetMapState();
     NavTest::TearDown();
   }
+
+  // The map opens in window, a scripted display, from now on.
+  void UseWindow() {
+    qv::SetMapDisplayOpener([this](std::string*) -> std::unique_ptr<qv::gfx::Display> {
+      ++windows_opened;
+      return std::make_unique<Borrowed>(window);
+    });
+  }
+  // No window can be opened: the map is drawn on the text screen.
+  void NoWindow() {
+    qv::SetMapDisplayOpener([this](std::string*) -> std::unique_ptr<qv::gfx::Display> {
+      ++windows_opened;
+      return nullptr;
+    });
+  }
+  const qv::gfx::Frame& Shown() const { return window->last_frame(); }
+  // Centre of sector s's cell.
+  static std::pair<int16_t, int16_t> CentreOf(int16_t s) {
+    for (const qv::GRID& g : qv::Grid)
+      if (g.Sector == s) return {g.XCord, g.YCord};
+    ADD_FAILURE() << s << " not placed";
+    return {-1000, -1000};
+  }
+
+  std::shared_ptr<qv::gfx::ScriptedDisplay> window = std::make_shared<qv::gfx::ScriptedDisplay>();
+  int windows_opened = 0;
 
   // The map around centre as the window opens it.
   void BuildAround(int16_t centre) {
@@ -61,6 +89,17 @@ class MapTest : public NavTest {
   static std::vector<int16_t> MapWarps(int16_t s) {
     return {std::begin(qv::MapSectors[s].WarpTo), std::end(qv::MapSectors[s].WarpTo)};
   }
+
+ private:
+  // Hands the map the test's display without giving it away.
+  struct Borrowed : qv::gfx::Display {
+    explicit Borrowed(std::shared_ptr<qv::gfx::ScriptedDisplay> d) : d(std::move(d)) {}
+    void Present(const qv::gfx::Frame& f) override { d->Present(f); }
+    qv::gfx::DisplayEvent NextEvent() override { return d->NextEvent(); }
+    void ShowPointer(bool v) override { d->ShowPointer(v); }
+    void MovePointer(int x, int y) override { d->MovePointer(x, y); }
+    std::shared_ptr<qv::gfx::ScriptedDisplay> d;
+  };
 };
 
 }  // namespace qvtest

@@ -45,16 +45,23 @@ INSTANTIATE_TEST_SUITE_P(
                      MapTest::Link(1, 2);
                      MapTest::Link(1, 3);
                    },
-                   1, 0, {{1, 93}, {2, 81}, {3, 104}}},
+                   1,
+                   0,
+                   {{1, 93}, {2, 81}, {3, 104}}},
         LayoutCase{"TwoTogether",
                    [] {
                      MapTest::Link(1, 2);
                      MapTest::Link(1, 3);
                      MapTest::Link(2, 3);
                    },
-                   1, 0, {{1, 93}, {2, 81}, {3, 82}}},
+                   1,
+                   0,
+                   {{1, 93}, {2, 81}, {3, 82}}},
         // Seven warps: six neighbours, the seventh two columns to the left.
-        LayoutCase{"MoreWarpsThanNeighbours", Star, 1, 0,
+        LayoutCase{"MoreWarpsThanNeighbours",
+                   Star,
+                   1,
+                   0,
                    {{1, 93}, {2, 81}, {3, 92}, {4, 103}, {5, 104}, {6, 94}, {7, 82}, {8, 71}}},
         // A one-way warp into the centre still brings its source next to it.
         LayoutCase{"OneWayIntoCentre", [] { MapTest::Warps(2, {1}); }, 1, 0, {{1, 93}, {2, 81}}},
@@ -64,18 +71,18 @@ INSTANTIATE_TEST_SUITE_P(
                      MapTest::Link(1, 2);
                      for (int16_t s = 10; s <= 15; ++s) MapTest::Link(2, s);
                    },
-                   1, 0,
-                   {{1, 93}, {2, 81}, {10, 82}, {11, 71}, {12, 70}, {13, 80}, {14, 92},
-                    {15, 59}}},
+                   1,
+                   0,
+                   {{1, 93}, {2, 81}, {10, 82}, {11, 71}, {12, 70}, {13, 80}, {14, 92}, {15, 59}}},
         // The same with extension: 2 moves out along its face and leaves -1.
         LayoutCase{"CrowdedExtended",
                    [] {
                      MapTest::Link(1, 2);
                      for (int16_t s = 10; s <= 15; ++s) MapTest::Link(2, s);
                    },
-                   1, 1,
-                   {{1, 93}, {2, 70}, {10, 71}, {11, 59}, {12, 58}, {13, 69}, {14, 80},
-                    {15, 48}}}),
+                   1,
+                   1,
+                   {{1, 93}, {2, 70}, {10, 71}, {11, 59}, {12, 58}, {13, 69}, {14, 80}, {15, 48}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MapTest, AnExtendedSectorLeavesItsOldCellOccupiedButUndrawn) {
@@ -111,34 +118,42 @@ TEST_P(ReverseEntries, OneWayWarpsAreAddedBackwardsFromTheEnd) {
   EXPECT_EQ(std::memcmp(before, qv::Sectora.data(), sizeof before), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lists, ReverseEntries,
-    ::testing::Values(
-        ReverseCase{"TwoWayAddsNothing", [] { MapTest::Link(1, 2); }, 1, {2, 0, 0, 0, 0, 0, 0}},
-        ReverseCase{"TwoOneWaysIn",
-                    [] {
-                      MapTest::Warps(1, {5});
-                      MapTest::Warps(2, {1});
-                      MapTest::Warps(3, {1});
-                    },
-                    1, {5, 0, 0, 0, 0, -3, -2}},
-        ReverseCase{"FullListTakesNoMore",
-                    [] {
-                      MapTest::Warps(1, {4, 5, 6, 7, 8, 9, 10});
-                      MapTest::Warps(2, {1});
-                    },
-                    1, {4, 5, 6, 7, 8, 9, 10}},
-        ReverseCase{"LastFreeSlot",
-                    [] {
-                      MapTest::Warps(1, {4, 5, 6, 7, 8, 9});
-                      MapTest::Warps(2, {1});
-                      MapTest::Warps(3, {1});
-                    },
-                    1, {4, 5, 6, 7, 8, 9, -2}},
-        // A stored entry beyond the universe is not the map's.
-        ReverseCase{"OutOfRangeDropped", [] { MapTest::Warps(1, {900, 2}); }, 1,
-                    {2, 0, 0, 0, 0, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lists, ReverseEntries,
+                         ::testing::Values(ReverseCase{"TwoWayAddsNothing",
+                                                       [] { MapTest::Link(1, 2); },
+                                                       1,
+                                                       {2, 0, 0, 0, 0, 0, 0}},
+                                           ReverseCase{"TwoOneWaysIn",
+                                                       [] {
+                                                         MapTest::Warps(1, {5});
+                                                         MapTest::Warps(2, {1});
+                                                         MapTest::Warps(3, {1});
+                                                       },
+                                                       1,
+                                                       {5, 0, 0, 0, 0, -3, -2}},
+                                           ReverseCase{"FullListTakesNoMore",
+                                                       [] {
+                                                         MapTest::Warps(1, {4, 5, 6, 7, 8, 9, 10});
+                                                         MapTest::Warps(2, {1});
+                                                       },
+                                                       1,
+                                                       {4, 5, 6, 7, 8, 9, 10}},
+                                           ReverseCase{"LastFreeSlot",
+                                                       [] {
+                                                         MapTest::Warps(1, {4, 5, 6, 7, 8, 9});
+                                                         MapTest::Warps(2, {1});
+                                                         MapTest::Warps(3, {1});
+                                                       },
+                                                       1,
+                                                       {4, 5, 6, 7, 8, 9, -2}},
+                                           // A stored entry beyond the universe is not the map's.
+                                           ReverseCase{"OutOfRangeDropped",
+                                                       [] {
+                                                         MapTest::Warps(1, {900, 2});
+                                                       },
+                                                       1,
+                                                       {2, 0, 0, 0, 0, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MapTest, AMapLeavesTheStoredWarpListsAndMarksAlone) {
   Universe(40);
@@ -342,7 +357,7 @@ TEST_F(MapTest, StandardSlopesAreTheGridSteps) {
   Universe(40);
   BuildAround(1);
   // (XComp, YComp) of the seven standard directions.
-  const int16_t expected[7][2] = {{0, 66}, {60, 165}, {60, 99}, {120, 132},
+  const int16_t expected[7][2] = {{0, 66},  {60, 165}, {60, 99}, {120, 132},
                                   {60, 33}, {180, 33}, {120, 0}};
   for (int k = 0; k < 7; ++k) {
     EXPECT_EQ(qv::Slopes[k].XComp, expected[k][0]) << k;
