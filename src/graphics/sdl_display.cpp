@@ -7,6 +7,10 @@
 
 #ifdef QV_HAVE_SDL2
 #include <SDL.h>
+#include <SDL_syswm.h>
+#endif
+#ifdef QV_HAVE_X11
+#include <X11/Xlib.h>
 #endif
 
 namespace qv::gfx {
@@ -16,9 +20,21 @@ namespace {
 
 constexpr int kWaitSliceMs = 250;
 
+#ifdef QV_HAVE_X11
+// A lost X connection ends the process inside Xlib unless these say otherwise:
+// the window is then given up and the program goes on.
+int QuietIoError(::Display*) {
+  return 0;
+}
+void ConnectionLost(::Display*, void* flag) {
+  *static_cast<bool*>(flag) = true;
+}
+#endif
+
 class SdlDisplay : public Display {
  public:
   ~SdlDisplay() override {
+    if (lost_) return;  // nothing may talk to the dead connection; the window is abandoned
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -47,12 +63,14 @@ class SdlDisplay : public Display {
                                  kFrameWidth, kFrameHeight);
     if (!texture_) return Fail(why);
     SDL_GetVersion(&version_);
+    WatchConnection();
     SDL_StartTextInput();
     SDL_RaiseWindow(window_);
     return true;
   }
 
   void Present(const Frame& frame) override {
+    if (lost_) return;
     pixels_.resize(frame.pixels.size());
     for (size_t i = 0; i < frame.pixels.size(); ++i)
       pixels_[i] = 0xFF000000u | kPalette[frame.pixels[i] & 15];
@@ -60,18 +78,23 @@ class SdlDisplay : public Display {
   }
 
   DisplayEvent NextEvent() override {
+    if (lost_) return {DisplayEvent::Kind::kLost, 0, 0, 0, 0};
     if (closed_) return {DisplayEvent::Kind::kClosed, 0, 0, 0, 0};
     SDL_Event e;
     while (true) {
+      if (lost_) return {DisplayEvent::Kind::kLost, 0, 0, 0, 0};
       if (!SDL_WaitEventTimeout(&e, kWaitSliceMs)) return {DisplayEvent::Kind::kIdle, 0, 0, 0, 0};
       DisplayEvent out;
       if (Translate(e, out)) return out;
     }
   }
 
-  void ShowPointer(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+  void ShowPointer(bool visible) override {
+    if (!lost_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  }
 
   void MovePointer(int x, int y) override {
+    if (lost_) return;
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     SDL_WarpMouseInWindow(window_, x * w / kFrameWidth, y * h / kFrameHeight);
@@ -86,8 +109,19 @@ class SdlDisplay : public Display {
     return false;
   }
 
+  void WatchConnection() {
+#ifdef QV_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+      XSetIOErrorHandler(QuietIoError);
+      XSetIOErrorExitHandler(info.info.x11.display, ConnectionLost, &lost_);
+    }
+#endif
+  }
+
   void Redraw() {
-    if (pixels_.empty()) return;
+    if (pixels_.empty() || lost_) return;
     SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kFrameWidth * 4);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -145,6 +179,7 @@ class SdlDisplay : public Display {
   SDL_version version_{};
   bool started_ = false;
   bool closed_ = false;
+  bool lost_ = false;
 };
 
 // Only a desktop session counts as a display: SDL could otherwise take over a

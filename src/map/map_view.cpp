@@ -188,11 +188,11 @@ void Process() {
       gfx::LocRec r = mouse.mReleased(button);
       if (r.opCount != 0 && !ReturnOn) MouseActivity(r.column, r.row);
     }
+    if (!ReturnOn && key != 0) MapKey(key);
     if (ReturnOn) {
       ActionBox.reset();
       return;
     }
-    if (key != 0) MapKey(key);
   }
 }
 

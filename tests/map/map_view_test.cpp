@@ -64,6 +64,20 @@ TEST_F(MapViewTest, AClickOnASectorRecentresAndDoneReturnsToTheUnchangedScreen) 
   ExpectTextScreenUnchanged();
 }
 
+TEST_F(MapViewTest, DoneLeavesWithoutWaitingForMoreInput) {
+  UseWindow();
+  window->PushKey('d');
+  window->PushKey('b');
+  qv::TWGraph(1, 0);
+  EXPECT_EQ(window->events_left(), 1u);
+  EXPECT_EQ(qv::BoxesOn, 1);
+  NoWindow();
+  qv::GraphOn = -99;
+  screen.PushKeys("db");
+  qv::TWGraph(1, 0);
+  EXPECT_EQ(screen.keys_left(), 1u);
+}
+
 TEST_F(MapViewTest, OpeningPutsThePointerOnTheLastBox) {
   UseWindow();
   qv::TWGraph(1, 0);
