@@ -118,9 +118,8 @@ class MapWindowTest : public ::testing::Test {
   bool StillRunning() { return tmux->WaitExit("qv", 0) == -1; }
   // The bottom line is drawn anew once a command has ended.
   bool BackAtTheTextScreen() {
-    return PollUntil(kWait, [&] {
-      return tmux->Screen("qv").find("no such command") == std::string::npos;
-    });
+    return PollUntil(
+        kWait, [&] { return tmux->Screen("qv").find("no such command") == std::string::npos; });
   }
 
   fs::path dir;
@@ -161,7 +160,8 @@ TEST_F(MapInAWindow, AClickRecentresAndDoneReturnsToTheUnchangedTextScreen) {
   unsigned long w = OpenMap();
   ASSERT_NE(w, 0u);
   const std::string during = tmux->Screen("qv");
-  EXPECT_NE(during.find("no such command"), std::string::npos) << "the map is not on the text screen";
+  EXPECT_NE(during.find("no such command"), std::string::npos)
+      << "the map is not on the text screen";
   Layout first = LayoutAround(1, 1, warps);
   auto [cx, cy] = first.centres.at(1);
   ASSERT_TRUE(ShowsCentreAt(w, cx, cy));
@@ -219,7 +219,8 @@ TEST_F(MapInAWindow, ADisplayThatGoesAwayLeavesTheProgramAtTheTextScreen) {
   tmux->Type("qv", "/G");
   ASSERT_TRUE(tmux->WaitFor("qv", "Done", kWait)) << tmux->Screen("qv");
   tmux->Keys("qv", "d");
-  ASSERT_TRUE(PollUntil(kWait, [&] { return tmux->Screen("qv").find("Done") == std::string::npos; }));
+  ASSERT_TRUE(
+      PollUntil(kWait, [&] { return tmux->Screen("qv").find("Done") == std::string::npos; }));
   tmux->Keys("qv", "/q");
   EXPECT_EQ(0, tmux->WaitExit("qv", kWait)) << tmux->Screen("qv");
 }
@@ -239,15 +240,16 @@ TEST_F(MapWindowTest, WithoutADisplayTheMapIsDrawnOnTheTextScreen) {
     char number[8];
     std::snprintf(number, sizeof number, "%4d", s);
     ASSERT_LE(qv::TerminalRow(cell), static_cast<int>(rows.size()));
-    EXPECT_EQ(rows[qv::TerminalRow(cell) - 1].substr(qv::TerminalColumn(cell) - 1, 4), number)
-        << s;
+    EXPECT_EQ(rows[qv::TerminalRow(cell) - 1].substr(qv::TerminalColumn(cell) - 1, 4), number) << s;
   }
   // B hides the column of boxes, D leaves to the screen as it was.
   tmux->Keys("qv", "B");
-  ASSERT_TRUE(PollUntil(kWait, [&] { return tmux->Screen("qv").find("Extend") == std::string::npos; }));
+  ASSERT_TRUE(
+      PollUntil(kWait, [&] { return tmux->Screen("qv").find("Extend") == std::string::npos; }));
   tmux->Keys("qv", "d");
-  ASSERT_TRUE(PollUntil(kWait, [&] { return tmux->Screen("qv").find("Boxes") == std::string::npos; }))
-      << tmux->Screen("qv");
+  ASSERT_TRUE(PollUntil(kWait, [&] {
+    return tmux->Screen("qv").find("Boxes") == std::string::npos;
+  })) << tmux->Screen("qv");
   EXPECT_EQ(Rows(tmux->Screen("qv"), 24), Rows(before, 24));
   tmux->Keys("qv", "/q");
   EXPECT_EQ(0, tmux->WaitExit("qv", kWait)) << tmux->Screen("qv");

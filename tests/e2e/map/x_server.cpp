@@ -85,7 +85,8 @@ void XServer::Kill() {
   if (pid_ <= 0) return;
   if (display_) {
     // Our own connection must not see the end.
-    XSetIOErrorExitHandler(D(display_), [](Display*, void*) {}, nullptr);
+    XSetIOErrorExitHandler(
+        D(display_), [](Display*, void*) {}, nullptr);
   }
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
