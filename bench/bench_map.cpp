@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
   qvgen::Generator g(spec);
   if (!g.Build()) return 1;
   for (int16_t s = 1; s <= kSectors; s += 3) Sectors[s].Switch |= LaneSw;
-  InitOneWays();
+  OpenMapWarps();
   NumLevels = kLevels;
   densest = Densest();
   InSector = densest;
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
 
-  InitOneWays();
+  OpenMapWarps();
   InSector = densest;
   NumLevels = kLevels;
   double layout = Best(Layout, 50);

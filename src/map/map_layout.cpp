@@ -6,6 +6,7 @@
 #include <new>
 
 #include "database/sectors.h"
+#include "navigation/one_way_warps.h"
 
 namespace qv {
 
@@ -182,38 +183,40 @@ void PlaceStart(LevelLists& lists) {
   }
 }
 
+// The map's copy of a list: the own warps of this universe from slot 0, the
+// reverse entries at the end; anything else is left out.
+void CopyWarps(const int16_t* stored, MapSector& m) {
+  int own = 0;
+  for (; own < kWarpSlots && stored[own] > 0; ++own) {
+  }
+  int n = 0;
+  for (int k = 0; k < own; ++k)
+    if (stored[k] <= NumSectors) m.WarpTo[n++] = stored[k];
+  int back = kWarpSlots;
+  for (int k = kWarpSlots - 1; k >= own && stored[k] < 0; --k)
+    if (-stored[k] <= NumSectors) m.WarpTo[--back] = stored[k];
+  m.Counter = static_cast<int8_t>(n + (kWarpSlots - back));
+}
+
 }  // namespace
 
 bool MapSectorsReady() {
   return !MapSectors.empty() && MapSectors.size() == static_cast<size_t>(NumSectors) + 1;
 }
 
-void InitOneWays() {
+void OpenMapWarps() {
+  MapSectors.clear();
+  if (NumSectors < 1 || Sectors.size() <= static_cast<size_t>(NumSectors) ||
+      Sectora.size() <= static_cast<size_t>(NumSectors))
+    return;
   MapSectors.assign(static_cast<size_t>(NumSectors) + 1, MapSector{});
-  for (int16_t s = 1; s <= NumSectors && IsStoredSector(s); ++s) {
-    int n = 0;
-    for (int16_t w : Sectora[s].WarpTo) {
-      if (w <= 0) break;
-      if (w <= NumSectors) MapSectors[s].WarpTo[n++] = w;
-    }
-  }
-  for (int16_t s = 1; s <= NumSectors; ++s) {
-    for (int k = 0; k < kWarpSlots && MapSectors[s].WarpTo[k] > 0; ++k) {
-      int16_t* back = MapSectors[MapSectors[s].WarpTo[k]].WarpTo;
-      bool found = false;
-      for (int j = 0; j < kWarpSlots && back[j] != 0 && !found; ++j) found = back[j] == s;
-      if (found) continue;
-      int slot = kWarpSlots - 1;
-      while (slot > 0 && back[slot] < 0) --slot;
-      if (back[slot] == 0) back[slot] = static_cast<int16_t>(-s);
-    }
-  }
-  for (MapSector& m : MapSectors)
-    m.Counter = static_cast<int8_t>(
-        std::count_if(std::begin(m.WarpTo), std::end(m.WarpTo), [](int16_t w) { return w != 0; }));
+  // The reverse entries stand in the stored lists only while they are copied.
+  InitOneWays();
+  for (int16_t s = 1; s <= NumSectors; ++s) CopyWarps(Sectora[s].WarpTo, MapSectors[s]);
+  UndoOneWays();
 }
 
-void UndoOneWays() {
+void CloseMapWarps() {
   MapSectors.clear();
   MapSectors.shrink_to_fit();
 }
@@ -380,7 +383,7 @@ void ResetMapLayoutState() {
   InDepth = 0;
   InPath.clear();
   Grid.fill(GRID{});
-  UndoOneWays();
+  CloseMapWarps();
 }
 
 }  // namespace qv

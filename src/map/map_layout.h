@@ -63,10 +63,10 @@ inline int16_t MidXCord = 0, MidYCord = 0;
 inline int16_t InitFace = 0;
 
 // Copies the warp lists (valid own warps only) and adds the reverse entries;
-// UndoOneWays releases them.
-void InitOneWays();
-void UndoOneWays();
-// True while InitOneWays' lists exist.
+// CloseMapWarps releases them.
+void OpenMapWarps();
+void CloseMapWarps();
+// True while OpenMapWarps' lists exist.
 bool MapSectorsReady();
 
 void BuildMap();

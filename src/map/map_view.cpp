@@ -133,7 +133,7 @@ void OpenPicture() {
   EGAModeOn = MaxY < 479 ? 1 : 0;
   gfx::Mouse& mouse = Picture().mouse;
   mouse.mReset(Shown);
-  InitOneWays();
+  OpenMapWarps();
   Rebuild();
   if (ActionBox)
     mouse.mMove(static_cast<int16_t>(ActionBox->Right - ActionBox->Width / 2),
@@ -337,7 +337,7 @@ void TWGraph(int16_t sector, int16_t depth) {
   Shown = window.get();
   OpenPicture();
   Process();
-  UndoOneWays();
+  CloseMapWarps();
   Picture().mouse.mReset(nullptr);
   Shown = nullptr;
   window.reset();

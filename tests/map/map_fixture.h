@@ -72,7 +72,7 @@ class MapTest : public NavTest {
     qv::MaxX = 639;
     qv::MaxY = 479;
     qv::MapWidth = 569;
-    qv::InitOneWays();
+    qv::OpenMapWarps();
     qv::BuildMap();
     qv::InitMidCords();
     qv::InitCords();

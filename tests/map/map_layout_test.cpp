@@ -109,12 +109,12 @@ TEST_P(ReverseEntries, OneWayWarpsAreAddedBackwardsFromTheEnd) {
   GetParam().universe();
   qv::SECTORA before[41];
   std::memcpy(before, qv::Sectora.data(), sizeof before);
-  qv::InitOneWays();
+  qv::OpenMapWarps();
   EXPECT_EQ(MapWarps(GetParam().sector), GetParam().list);
   int16_t nonzero = 0;
   for (int16_t w : GetParam().list) nonzero += w != 0;
   EXPECT_EQ(qv::MapSectors[GetParam().sector].Counter, nonzero);
-  qv::UndoOneWays();
+  qv::CloseMapWarps();
   EXPECT_EQ(std::memcmp(before, qv::Sectora.data(), sizeof before), 0);
 }
 
@@ -163,7 +163,7 @@ TEST_F(MapTest, AMapLeavesTheStoredWarpListsAndMarksAlone) {
   qv::SECTORA before[41];
   std::memcpy(before, qv::Sectora.data(), sizeof before);
   BuildAround(1);
-  qv::UndoOneWays();
+  qv::CloseMapWarps();
   EXPECT_EQ(std::memcmp(before, qv::Sectora.data(), sizeof before), 0);
   EXPECT_EQ(qv::Sectors[7].Flag, 5);
 }
@@ -293,7 +293,7 @@ TEST_F(MapTest, OrderWarpsChainsConnectedSectors) {
   Link(1, 9);
   Link(9, 5);
   int16_t warps[4] = {1, 5, 7, 9};
-  qv::InitOneWays();
+  qv::OpenMapWarps();
   qv::OrderWarps(warps, 4);
   EXPECT_EQ(std::vector<int16_t>(warps, warps + 4), (std::vector<int16_t>{1, 9, 5, 7}));
 }
@@ -303,7 +303,7 @@ TEST_F(MapTest, LevelsAreSortedByWarpCountThenNumber) {
   Warps(3, {1, 2});
   Warps(4, {1, 2, 5});
   Warps(5, {1, 2});
-  qv::InitOneWays();
+  qv::OpenMapWarps();
   EXPECT_EQ(qv::WarpCountSort(4, 3), -1);
   EXPECT_EQ(qv::WarpCountSort(3, 4), 1);
   // 5 counts the reverse entry of 4's one-way warp: a tie, broken by number.

@@ -58,7 +58,7 @@ Layout LayoutAround(int16_t centre, int16_t known, const std::vector<int16_t>& w
   for (size_t k = 0; k < warps.size() && k < 7; ++k) qv::Sectora[known].WarpTo[k] = warps[k];
   qv::ResetMapLayoutState();
   qv::InSector = centre;
-  qv::InitOneWays();
+  qv::OpenMapWarps();
   qv::BuildMap();
   qv::InitMidCords();
   qv::InitCords();
@@ -70,7 +70,7 @@ Layout LayoutAround(int16_t centre, int16_t known, const std::vector<int16_t>& w
     l.centres[g.Sector] = {g.XCord, g.YCord};
     l.cells[g.Sector] = p;
   }
-  qv::UndoOneWays();
+  qv::CloseMapWarps();
   qv::FreeDatabase();
   return l;
 }
