@@ -21,20 +21,29 @@ namespace {
 constexpr int kWaitSliceMs = 250;
 
 #ifdef QV_HAVE_X11
-// A lost X connection ends the process inside Xlib unless these say otherwise:
-// the window is then given up and the program goes on.
-int QuietIoError(::Display*) {
+// A lost X connection ends the process inside Xlib unless told otherwise, on
+// every connection SDL holds: the first handler tells each one that reports
+// the loss, and the window is then given up while the program goes on.
+bool connection_lost = false;
+void ConnectionLost(::Display*, void*) {
+  connection_lost = true;
+}
+// A failed request (the server going away answers some with errors) would end
+// the process in Xlib's default handler; the map has nothing to undo.
+int RequestFailed(::Display*, XErrorEvent*) {
   return 0;
 }
-void ConnectionLost(::Display*, void* flag) {
-  *static_cast<bool*>(flag) = true;
+int ConnectionError(::Display* display) {
+  XSetIOErrorExitHandler(display, ConnectionLost, nullptr);
+  connection_lost = true;
+  return 0;
 }
 #endif
 
 class SdlDisplay : public Display {
  public:
   ~SdlDisplay() override {
-    if (lost_) return;  // nothing may talk to the dead connection; the window is abandoned
+    if (Lost()) return;  // nothing may talk to the dead connection; the window is abandoned
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -70,7 +79,7 @@ class SdlDisplay : public Display {
   }
 
   void Present(const Frame& frame) override {
-    if (lost_) return;
+    if (Lost()) return;
     pixels_.resize(frame.pixels.size());
     for (size_t i = 0; i < frame.pixels.size(); ++i)
       pixels_[i] = 0xFF000000u | kPalette[frame.pixels[i] & 15];
@@ -78,11 +87,11 @@ class SdlDisplay : public Display {
   }
 
   DisplayEvent NextEvent() override {
-    if (lost_) return {DisplayEvent::Kind::kLost, 0, 0, 0, 0};
+    if (Lost()) return {DisplayEvent::Kind::kLost, 0, 0, 0, 0};
     if (closed_) return {DisplayEvent::Kind::kClosed, 0, 0, 0, 0};
     SDL_Event e;
     while (true) {
-      if (lost_) return {DisplayEvent::Kind::kLost, 0, 0, 0, 0};
+      if (Lost()) return {DisplayEvent::Kind::kLost, 0, 0, 0, 0};
       if (!SDL_WaitEventTimeout(&e, kWaitSliceMs)) return {DisplayEvent::Kind::kIdle, 0, 0, 0, 0};
       DisplayEvent out;
       if (Translate(e, out)) return out;
@@ -90,11 +99,11 @@ class SdlDisplay : public Display {
   }
 
   void ShowPointer(bool visible) override {
-    if (!lost_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    if (!Lost()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
   }
 
   void MovePointer(int x, int y) override {
-    if (lost_) return;
+    if (Lost()) return;
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     SDL_WarpMouseInWindow(window_, x * w / kFrameWidth, y * h / kFrameHeight);
@@ -104,6 +113,15 @@ class SdlDisplay : public Display {
   int VersionMinor() const override { return version_.minor; }
 
  private:
+  // The display went away: nothing may talk to it any more.
+  static bool Lost() {
+#ifdef QV_HAVE_X11
+    return connection_lost;
+#else
+    return false;
+#endif
+  }
+
   bool Fail(std::string* why) {
     if (why) *why = SDL_GetError();
     return false;
@@ -114,14 +132,16 @@ class SdlDisplay : public Display {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-      XSetIOErrorHandler(QuietIoError);
-      XSetIOErrorExitHandler(info.info.x11.display, ConnectionLost, &lost_);
+      connection_lost = false;
+      XSetErrorHandler(RequestFailed);
+      XSetIOErrorHandler(ConnectionError);
+      XSetIOErrorExitHandler(info.info.x11.display, ConnectionLost, nullptr);
     }
 #endif
   }
 
   void Redraw() {
-    if (pixels_.empty() || lost_) return;
+    if (pixels_.empty() || Lost()) return;
     SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kFrameWidth * 4);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -179,7 +199,6 @@ class SdlDisplay : public Display {
   SDL_version version_{};
   bool started_ = false;
   bool closed_ = false;
-  bool lost_ = false;
 };
 
 // Only a desktop session counts as a display: SDL could otherwise take over a
