@@ -47,7 +47,7 @@ void Text(int x, int y, const std::string& s, int color) {
 }
 
 // Step 4 of a sector: the fighter and robbery marks above its number.
-void DrawMarks(int16_t s, int x, int y, int th) {
+void DrawMarks(int16_t s, int x, int y) {
   const SECTORS& r = Sectors[s];
   int tw = Cv().TextWidth("T");
   std::string days = std::to_string(RunDay - r.RobDay);
@@ -59,7 +59,6 @@ void DrawMarks(int16_t s, int x, int y, int th) {
   } else if (r.RobDay != 0) {
     Text(x, y, days, 10);
   }
-  (void)th;
 }
 
 int16_t SlopeFor(int a, int b, int16_t from, int16_t to) {
@@ -195,7 +194,7 @@ void DrawSector(int16_t position) {
   Text(x, y - 2 - th / 2, number, 15);
   Text(x, y - 2 + th / 2, Field(r.PortType), color);
   if (Field(r.Notation) != "   ") Text(x, y - 2 + 3 * th / 2, Field(r.Notation), 11);
-  DrawMarks(s, x, y - 2 - 3 * th / 2, th);
+  DrawMarks(s, x, y - 2 - 3 * th / 2);
 }
 
 void DrawLine(int16_t from_position, int16_t to_position) {

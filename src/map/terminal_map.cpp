@@ -81,6 +81,28 @@ void DrawBoxes() {
   }
 }
 
+// The bottom row, for the lines a text screen has no room for: the centre's
+// warps, lanes in blue, ">" after a one-way warp out, "<" after a sector that
+// warps in one way only.
+void DrawCentreWarps() {
+  if (!IsSector(InSector) || !MapSectorsReady()) return;
+  Con().GotoXY(1, kScreenRows);
+  Con().WriteText("\x1b[0;37m");
+  std::string text = "Warps of " + std::to_string(InSector) + ":";
+  Con().WriteText(text);
+  int col = static_cast<int>(text.size()) + 1;
+  for (int16_t w : MapSectors[InSector].WarpTo) {
+    int16_t t = static_cast<int16_t>(w < 0 ? -w : w);
+    if (t == 0) continue;
+    bool lane = (Sectors[InSector].Switch & LaneSw) && (Sectors[t].Switch & LaneSw);
+    std::string item = " " + std::to_string(t) + (w < 0 ? "<" : OwnWarp(t, InSector) ? "" : ">");
+    if (col + static_cast<int>(item.size()) > kScreenCols) break;
+    Con().WriteText(lane ? "\x1b[1;34m" : "\x1b[0;37m");
+    Con().WriteText(item);
+    col += static_cast<int>(item.size());
+  }
+}
+
 }  // namespace
 
 int TerminalColumn(int position) {
@@ -100,8 +122,8 @@ void DrawTerminalMap() {
       if (Grid[p].Sector > 0) DrawCell(p);
   DrawBoxes();
   At(1, kScreenRows - 1, "B E N M boxes  S s sector  L l levels  i info  D Esc done", "0;37m");
+  DrawCentreWarps();
   Con().WriteText("\x1b[0m");
-  Con().GotoXY(1, kScreenRows);
   Con().Flush();
 }
 

@@ -327,6 +327,20 @@ TEST_F(TerminalMapTest, ShowsEachSectorInItsCellAndTheBoxes) {
   EXPECT_EQ(screen.model().AttrAt(qv::TerminalColumn(104) + 3, qv::TerminalRow(104)).bg, 0);
 }
 
+TEST_F(TerminalMapTest, TheBottomRowListsTheCentresWarpsWithTheirKinds) {
+  Warps(1, {2, 3, 5});
+  Warps(2, {1});
+  Warps(3, {1});
+  Warps(6, {1});  // one way in
+  qv::Sectors[1].Switch |= qv::LaneSw;
+  qv::Sectors[3].Switch |= qv::LaneSw;
+  BuildAround(1);
+  qv::DrawTerminalMap();
+  EXPECT_EQ(RowText(25), "Warps of 1: 2 3 5> 6<");
+  EXPECT_EQ(screen.model().AttrAt(14, 25).fg, 4);  // 3: a lane
+  EXPECT_EQ(screen.model().AttrAt(12, 25).fg, 7);
+}
+
 TEST_F(TerminalMapTest, KeysWorkAndLeavingRestoresTheScreen) {
   NoWindow();
   screen.PushKeys("bS");
