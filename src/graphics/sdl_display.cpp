@@ -53,18 +53,29 @@ class SdlDisplay : public Display {
   bool Open(std::string* why) {
     // The program's own handlers keep SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+#ifdef QV_HAVE_X11
+    // From the first connection on, before any window is there.
+    connection_lost = false;
+    XSetErrorHandler(RequestFailed);
+    XSetIOErrorHandler(ConnectionError);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(why);
     started_ = true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // A 640 x 480 picture drawn now and then needs no graphics driver.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     int scale = 1;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w >= 2 * kFrameWidth + 64 &&
         mode.h >= 2 * kFrameHeight + 96)
       scale = 2;
+    // Hidden until Xlib has been told that a lost connection is no reason to end.
     window_ = SDL_CreateWindow("Quorvane map", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kFrameWidth * scale, kFrameHeight * scale, SDL_WINDOW_RESIZABLE);
+                               kFrameWidth * scale, kFrameHeight * scale,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) return Fail(why);
+    WatchConnection();
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return Fail(why);
     SDL_RenderSetLogicalSize(renderer_, kFrameWidth, kFrameHeight);
@@ -72,7 +83,7 @@ class SdlDisplay : public Display {
                                  kFrameWidth, kFrameHeight);
     if (!texture_) return Fail(why);
     SDL_GetVersion(&version_);
-    WatchConnection();
+    SDL_ShowWindow(window_);
     SDL_StartTextInput();
     SDL_RaiseWindow(window_);
     return true;
@@ -109,8 +120,12 @@ class SdlDisplay : public Display {
     SDL_WarpMouseInWindow(window_, x * w / kFrameWidth, y * h / kFrameHeight);
   }
 
-  int VersionMajor() const override { return version_.major; }
-  int VersionMinor() const override { return version_.minor; }
+  int VersionMajor() const override {
+    return version_.major;
+  }
+  int VersionMinor() const override {
+    return version_.minor;
+  }
 
  private:
   // The display went away: nothing may talk to it any more.
@@ -132,9 +147,7 @@ class SdlDisplay : public Display {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-      connection_lost = false;
       XSetErrorHandler(RequestFailed);
-      XSetIOErrorHandler(ConnectionError);
       XSetIOErrorExitHandler(info.info.x11.display, ConnectionLost, nullptr);
     }
 #endif

@@ -134,14 +134,18 @@ class MapInAWindow : public MapWindowTest {
     x = std::make_unique<XServer>();
     ASSERT_TRUE(x->started()) << "Xvfb did not start";
     MapWindowTest::SetUp();
-    Start("env DISPLAY=" + x->name());
+    // In a sanitizer build the leak check stays off here: SDL and the desktop
+    // libraries it loads keep memory to the end (the other runs check ours).
+    Start("env DISPLAY=" + x->name() + " LSAN_OPTIONS=detect_leaks=0");
   }
-  // Opens the map with /G and waits for its window.
+  // Opens the map with /G and waits for its window to show it.
   unsigned long OpenMap() {
     tmux->Type("qv", "/G");
     unsigned long w = 0;
-    EXPECT_TRUE(PollUntil(kWait, [&] { return (w = x->FindWindow(kTitle)) != 0; }))
-        << tmux->Screen("qv");
+    EXPECT_TRUE(PollUntil(kWait, [&] {
+      return (w = x->FindWindow(kTitle)) != 0 && x->Screenshot(w, &shot) &&
+             shot.At(569, 13) == 12;  // the map is drawn
+    })) << tmux->Screen("qv");
     return w;
   }
   // Waits until the window shows the centre's thick circle at (cx, cy).

@@ -77,21 +77,16 @@ XServer::XServer() {
 }
 
 XServer::~XServer() {
-  if (display_) XCloseDisplay(D(display_));
   Kill();
 }
 
 void XServer::Kill() {
+  if (display_) XCloseDisplay(D(display_));
+  display_ = nullptr;
   if (pid_ <= 0) return;
-  if (display_) {
-    // Our own connection must not see the end.
-    XSetIOErrorExitHandler(
-        D(display_), [](Display*, void*) {}, nullptr);
-  }
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
   pid_ = -1;
-  display_ = nullptr;
 }
 
 std::string XServer::WindowTitle(unsigned long window) {
