@@ -3,6 +3,8 @@
 #include "app/datafile_selection.h"
 #include "app/merge_command.h"
 #include "app/program_exit.h"
+#include "automation/computer.h"
+#include "automation/steal.h"
 #include "automation/trade.h"
 #include "database/config.h"
 #include "map/map_view.h"
@@ -68,8 +70,8 @@ constexpr CommandRow kCommands[] = {
     {'H', nullptr, "Heist product for planet", true, false},
     {'i', [] { Isolated(InputSector); }, "Display Isolated sectors *", false, false},
     {'I', [] { DeeplyIsolated(InputSector); }, "Show deeply Isolated sectors", true, false},
-    {'k', nullptr, "Get Known database info using CIM", false, true},
-    {'K', nullptr, "Get Known database info without CIM", false, false},
+    {'k', KnownSectors, "Get Known database info using CIM", false, true},
+    {'K', KnownSectors, "Get Known database info without CIM", false, false},
     {'l', Search, "Locate enemy forces *", true, false},
     {'L', nullptr, "Lower population Levels", true, true},
     {kEmptyMenuSlot, nullptr, "", true, false},
@@ -81,11 +83,11 @@ constexpr CommandRow kCommands[] = {
     {'p', [] { PortSectors(InputSector); }, "Display specific Port sectors *", false, false},
     {'P', nullptr, "Purchase Planetary shields", true, false},
     {'q', [] { ExitCode(); }, "Quit Quorvane but not TW", false, false},
-    {'Q', nullptr, "Quash mines with disruptors", true, true},
-    {'r', nullptr, "Record product percentage/quantity", false, false},
-    {'R', nullptr, "Initiate Rob credits cycle", true, false},
-    {'s', nullptr, "Initiate Sell/Steal cycle", true, false},
-    {'S', nullptr, "Sell/Steal, steal least expensive", true, false},
+    {'Q', [] { QuashMines(InputSector); }, "Quash mines with disruptors", true, true},
+    {'r', KnownPorts, "Record product percentage/quantity", false, false},
+    {'R', AutoRob, "Initiate Rob credits cycle", true, false},
+    {'s', [] { AutoSteal(InputSector); }, "Initiate Sell/Steal cycle", true, false},
+    {'S', [] { AutoSteal(InputSector); }, "Sell/Steal, steal least expensive", true, false},
     {'t', [] { AutoTrade(InputSector); }, "Initiate Trade, buy most expensive", false, false},
     {'T', [] { AutoTrade(InputSector); }, "Initiate Trade, buy least expensive", false, false},
     {'u', Search, "Display Unexplored sectors *", false, false},

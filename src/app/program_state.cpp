@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "app/trigger_actions.h"
 #include "automation/haggle.h"
+#include "automation/steal.h"
 #include "automation/trade.h"
 #include "database/config.h"
 #include "database/datafile.h"
@@ -48,6 +49,7 @@ void ResetProgramState() {
   RestartArgs.clear();
   ResetHaggleState();
   ResetTradeState();
+  ResetStealState();
   ResetMapState();
   ResetTermination();
 }
