@@ -64,9 +64,13 @@ int16_t Densest() {
 // that each one re-centres the map; then it closes.
 class Clicker : public gfx::Display {
  public:
-  explicit Clicker(int clicks) : left_(clicks) {}
+  // Frames go to window when there is one, else they are only copied.
+  Clicker(int clicks, gfx::Display* window) : left_(clicks), window_(window) {}
   void Present(const gfx::Frame& frame) override {
-    last_ = frame;
+    if (window_)
+      window_->Present(frame);
+    else
+      last_ = frame;
     ++presented;
   }
   gfx::DisplayEvent NextEvent() override {
@@ -80,12 +84,13 @@ class Clicker : public gfx::Display {
 
  private:
   int left_;
+  gfx::Display* window_;
   gfx::Frame last_;
 };
 
 // Re-centres `clicks` times through the map's own loop; CPU seconds per redraw.
-double Recentres(int clicks) {
-  auto clicker = std::make_shared<Clicker>(clicks);
+double Recentres(int clicks, gfx::Display* window = nullptr) {
+  auto clicker = std::make_shared<Clicker>(clicks, window);
   struct Borrowed : gfx::Display {
     std::shared_ptr<Clicker> c;
     void Present(const gfx::Frame& f) override { c->Present(f); }
@@ -176,6 +181,13 @@ int main(int argc, char** argv) {
     double present = Best([&] { window->Present(frame); }, 20, 5);
     std::printf("%-38s %12.1f %10.1f\n", "present to the SDL window", present * 1e6,
                 present / layout);
+    double in_window = 1e18;
+    for (int r = 0; r < 5; ++r) in_window = std::min(in_window, Recentres(30, window.get()));
+    std::printf("%-38s %12.1f %10.1f\n", "re-centre shown in the SDL window", in_window * 1e6,
+                in_window / layout);
+    std::printf("re-centres in the window per CPU second: %.0f (%s 1/30 s each)\n", 1.0 / in_window,
+                in_window < 1.0 / 30 ? "within" : "OVER");
+    if (in_window >= 1.0 / 30) recentre = in_window;
   } else {
     std::printf("no window to time the SDL present in (%s)\n", why.c_str());
   }
