@@ -208,6 +208,36 @@ TEST_F(MapDrawTest, FighterAndRobberyMarksStandAboveTheNumber) {
   EXPECT_EQ(Count(F(), 10, x2 - 15, y2 - 21, x2 + 15, y2 - 10), 0);
 }
 
+// A warp two columns and one row away runs through the cell between; with a
+// sector there, the line bends around it.
+TEST_F(MapDrawTest, AnOddDirectionBendsAroundASectorInTheWay) {
+  for (bool in_the_way : {false, true}) {
+    SCOPED_TRACE(in_the_way);
+    Universe(40);
+    Warps(1, {2});
+    Warps(2, {1});
+    qv::OpenMapWarps();
+    qv::Grid.fill(qv::GRID{});
+    auto place = [](int16_t s, int16_t cell) {
+      qv::Grid[cell].Sector = s;
+      qv::MapSectors[s].Flag = static_cast<uint8_t>(cell);
+    };
+    place(1, 93);
+    place(2, 116);
+    if (in_the_way) place(3, 104);
+    qv::InSector = 1;
+    qv::InitMidCords();
+    qv::InitCords();
+    qv::InitSlopes();
+    qv::DrawMap();
+    auto [x, y] = CentreOf(1);
+    int straight = Count(F(), 15, x + 29, y + 15, x + 31, y + 18);  // a quarter of the way
+    int bent = Count(F(), 15, x + 38, y + 3, x + 40, y + 7);        // towards the bend
+    EXPECT_EQ(straight > 0, !in_the_way);
+    EXPECT_EQ(bent > 0, in_the_way);
+  }
+}
+
 TEST_F(MapDrawTest, DrawingStaysInsideTheFrameWhenTheMapIsScaledUp) {
   Universe(40);
   for (int16_t s = 1; s < 40; ++s) Link(s, static_cast<int16_t>(s + 1));
