@@ -1,11 +1,11 @@
 #include "x_server.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "e2e/terminal/terminal_sessions.h"
 
@@ -59,16 +59,29 @@ bool XServer::Available() {
 }
 
 XServer::XServer() {
-  int n = 40 + getpid() % 200;
-  while (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) ++n;
-  name_ = ":" + std::to_string(n);
+  // Xvfb picks a free display itself and says which on the pipe.
+  int fds[2];
+  if (pipe(fds) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
-    execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+    close(fds[0]);
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
-  if (pid_ < 0) return;
+  close(fds[1]);
+  if (pid_ < 0) {
+    close(fds[0]);
+    return;
+  }
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  char c;
+  while (poll(&p, 1, kStartMs) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) return;
+  name_ = ":" + number;
   XSetErrorHandler(IgnoreErrors);
   PollUntil(kStartMs, [&] {
     display_ = XOpenDisplay(name_.c_str());
