@@ -6,6 +6,8 @@
 #include "app/startup.h"
 #include "app/trigger_actions.h"
 #include "automation/haggle.h"
+#include "automation/planet_ops.h"
+#include "automation/probe_launch.h"
 #include "automation/trade.h"
 #include "database/config.h"
 #include "database/datafile.h"
@@ -48,6 +50,9 @@ void ResetProgramState() {
   ResetHaggleState();
   ResetTradeState();
   ResetTermination();
+  ResetPlanetState();
+  ResetProbeState();
+  PromptActions.launch_probe = [](int16_t) { LaunchEprobe(ProbeMode); };
 }
 
 }  // namespace qv

@@ -192,13 +192,14 @@ const TriggerAction kActions[kNumTriggers] = {
     PlanetMoved,                              // 27 "Planet is now in"
     [] {
       if (AutoGoOn || AutoExploreOn) SendString("Y");
-    },                                   // 28 "Stop in this sector"
-    [] { AutoLaunchOn = 0; },            // 29 "Probe Destroyed!"
-    nullptr,                             // 30 "vs. theirs:"
-    [] { GetNumber(&OnPlanetNumber); },  // 31 "Planet #"
-    PortDestroyed,                       // 32 "DESTROYED the Star"
-    LotAgreed,                           // 33 "Agreed,"
-    TradeCompleted,                      // 34 "empty cargo holds"
+    },                         // 28 "Stop in this sector"
+    [] { AutoLaunchOn = 0; },  // 29 "Probe Destroyed!"
+    nullptr,                   // 30 "vs. theirs:"
+    nullptr,                   // 31 "Planet #": any planet's display; the home planet's number
+                               // is learnt from the landing list that names it
+    PortDestroyed,             // 32 "DESTROYED the Star"
+    LotAgreed,                 // 33 "Agreed,"
+    TradeCompleted,            // 34 "empty cargo holds"
 };
 
 }  // namespace

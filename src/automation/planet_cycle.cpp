@@ -1,0 +1,122 @@
+#include "automation/planet_cycle.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "database/sectors.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "session/game_state.h"
+#include "session/primitives.h"
+#include "session/screen_output.h"
+#include "sound/bugle.h"
+
+namespace qv::planet {
+
+namespace {
+
+const char* ClassOf(int16_t sector) {
+  return IsStoredSector(sector) ? Sectors[sector].PortType : "";
+}
+
+}  // namespace
+
+bool HasFighters(int16_t sector) {
+  return IsStoredSector(sector) && Sectors[sector].Fighters != 0;
+}
+
+bool ClassIs(int16_t sector, const char* code) {
+  return std::strcmp(ClassOf(sector), code) == 0;
+}
+
+bool Sells(int16_t sector, int product) {
+  const char* c = ClassOf(sector);
+  return std::strlen(c) == 3 && c[product] == 'S';
+}
+
+bool StarPort(int16_t sector) {
+  return ClassIs(sector, "000") || ClassIs(sector, "999");
+}
+
+int ChooseDigit(int lo, int hi, bool (*allowed)(int digit)) {
+  for (;;) {
+    const int k = WaitKey();
+    if (k == key::kEsc || LineClosed()) return -1;
+    const int d = k - '0';
+    if (d < lo || d > hi || (allowed != nullptr && !allowed(d))) continue;
+    const char c = static_cast<char>(k);
+    ConWrite(std::string_view(&c, 1));
+    return d;
+  }
+}
+
+int ChooseArea(const char* color, const char* question) {
+  AnsiPrint(color);
+  ConPrintf("\n\n%s \n", question);
+  ConWrite("  1 - Fuel Ore\n  2 - Organics\n  3 - Equipment\n\n");
+  return ChooseDigit(1, 3);
+}
+
+bool EscWithin2s(const std::string& text) {
+  AnsiPrint("0;1;37m");
+  ConWrite(text);
+  Con().Flush();  // seen during the pause, not after it
+  Delay(2000);
+  AnsiPrint("0m");
+  bool esc = false;
+  int scan;
+  while (Con().KeyPressed())
+    if (ReadKeyFull(&scan) == key::kEsc) esc = true;
+  return esc || LineClosed();
+}
+
+void TypeNumber(long n) {
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%ld", n);
+  SendString(digits);
+}
+
+bool PlanetPrompt() {
+  return WaitFor("?=help) [D]") != 0;
+}
+
+bool CitadelPrompt() {
+  static constexpr TextSlot kEither[2] = {"(?=Help)", "(?=help)"};
+  return LookForMany(kEither) != 0;
+}
+
+long Transfer(const char* keys, long number, const char* verb, const char* prompt) {
+  SendString(keys);
+  if (number >= 0) TypeNumber(number);
+  SendString("!");
+  TextSlot ends[2] = {};
+  std::snprintf(ends[0], sizeof ends[0], "want to %s", verb);
+  std::snprintf(ends[1], sizeof ends[1], "%s", prompt);
+  switch (LookForMany(ends)) {
+    case 1:
+      break;
+    case 2:
+      return kNoQuestion;
+    default:
+      return kFailed;
+  }
+  int32_t amount = 0;
+  if (!WaitFor("[") || !GetLong(&amount) || !WaitFor(prompt)) return kFailed;
+  return amount;
+}
+
+void HaltReport(const std::string& text) {
+  AnsiPrint("0;1;35m");
+  ConWrite("\n" + text + "  \n");
+  AnsiPrint("0m");
+  Bugle();
+}
+
+void Summary(const std::string& text) {
+  if (Con().WhereX() != 1) ConWrite("\n");
+  AnsiPrint("0;1;33m");
+  ConWrite(text + "\n");
+  AnsiPrint("0m");
+}
+
+}  // namespace qv::planet

@@ -1,0 +1,42 @@
+#pragma once
+// What the planet cycles share: the facts they check about sectors, the
+// player's choices, the two-second window after each leg, the words at the end.
+#include <cstdint>
+#include <string>
+
+namespace qv::planet {
+
+bool HasFighters(int16_t sector);
+bool ClassIs(int16_t sector, const char* code);
+// The port of sector sells product (0 Fuel Ore .. 2 Equipment).
+bool Sells(int16_t sector, int product);
+bool StarPort(int16_t sector);  // class 0 or class 9
+
+// Reads keys with echo until a digit from lo to hi that allowed() accepts;
+// -1 on ESC.
+int ChooseDigit(int lo, int hi, bool (*allowed)(int digit) = nullptr);
+// The three production areas as a menu under its question, and the choice; -1 on ESC.
+int ChooseArea(const char* color, const char* question);
+
+// Prints text in white, gives the player two seconds; true when ESC came.
+bool EscWithin2s(const std::string& text);
+// Types n (no Enter).
+void TypeNumber(long n);
+// "?=help) [D]": the planet prompt; false when it did not come.
+bool PlanetPrompt();
+// The citadel prompt after a transfer, in either case of "(?=Help)".
+bool CitadelPrompt();
+// Sends keys, then number (unless it is negative) and Enter, and reads the
+// amount in the brackets of the game's "want to <verb> ([n] ...)" question
+// before prompt comes. The amount, kNoQuestion when the prompt came without
+// the question, kFailed when the prompt did not come.
+inline constexpr long kNoQuestion = -1;
+inline constexpr long kFailed = -2;
+long Transfer(const char* keys, long number, const char* verb, const char* prompt);
+
+// The halt report in magenta and the bugle.
+void HaltReport(const std::string& text);
+// The command's last words: what it moved and why it stopped.
+void Summary(const std::string& text);
+
+}  // namespace qv::planet
