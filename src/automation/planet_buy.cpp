@@ -63,7 +63,15 @@ Dealt Trade(int16_t port, int choice) {
   SendString("P T");
   static constexpr TextSlot kDocked[4] = {"How many holds", "There is no port", "any turns left.",
                                           "Command"};
-  if (LookForMany(kDocked) != 1) return d;
+  switch (LookForMany(kDocked)) {
+    case 1:
+      break;
+    case 4:  // the port asks nothing
+      d.ok = WaitFor("?=Help)") != 0;
+      return d;
+    default:  // no port, no turns, ESC
+      return d;
+  }
   static constexpr TextSlot kProductOrPrompt[4] = {"Fuel Ore", "Organics", "Equipment", "Command"};
   static constexpr TextSlot kSellOrBuy[2] = {"want to sell", "want to buy"};
   for (bool open = true; open;) {
@@ -207,7 +215,7 @@ void BuyHeist(int16_t sector) {
     }
   }
   if (cycles >= HaltCycle) HaltReport("Halt cycle reached.  Buying/Selling product halted.");
-  Summary(Words(choice, why));
+  Summary(Words(choice, Why(why)));
 }
 
 }  // namespace qv

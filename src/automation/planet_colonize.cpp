@@ -156,7 +156,7 @@ void Colonize(int16_t sector) {
     }
   }
   if (cycles >= HaltCycle) HaltReport("Halt cycle reached.  Colonizing halted.");
-  Summary(Words(why));
+  Summary(Words(Why(why)));
 }
 
 }  // namespace qv

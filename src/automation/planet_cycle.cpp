@@ -112,6 +112,10 @@ void HaltReport(const std::string& text) {
   Bugle();
 }
 
+const char* Why(const char* why) {
+  return LineClosed() ? "the line closed" : why;
+}
+
 void Summary(const std::string& text) {
   if (Con().WhereX() != 1) ConWrite("\n");
   AnsiPrint("0;1;33m");

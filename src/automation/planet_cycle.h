@@ -36,6 +36,8 @@ long Transfer(const char* keys, long number, const char* verb, const char* promp
 
 // The halt report in magenta and the bugle.
 void HaltReport(const std::string& text);
+// The reason a cycle stopped, the line's closing first.
+const char* Why(const char* why);
 // The command's last words: what it moved and why it stopped.
 void Summary(const std::string& text);
 

@@ -200,7 +200,7 @@ void Hauling(int16_t dest_planet) {
     }
   }
   if (cycles >= HaltCycle) HaltReport("Halt cycle reached.  Hauling halted.");
-  Summary(Words(cargo, area, why));
+  Summary(Words(cargo, area, Why(why)));
 }
 
 void LevelPopulation() {

@@ -233,7 +233,7 @@ void PurchaseShields(int16_t sector) {
     }
   }
   if (cycles >= HaltCycle) HaltReport("Halt cycle reached.  Shield purchasing halted.");
-  Summary(Words(why));
+  Summary(Words(Why(why)));
 }
 
 }  // namespace qv

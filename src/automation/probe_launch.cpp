@@ -66,8 +66,8 @@ int16_t PathRule(int16_t mode) {
   ProbeScore = Sectors[best].Counter;
   ConPrintf("\nSector chosen so probe will %s %d new sectors.", mode == 2 ? "visit" : "explore",
             ProbeScore);
-  // A path with nothing new on it (the current sector) is no destination.
-  return ProbeScore > 0 ? best : 0;
+  // The current sector, or a path with nothing new on it, is no destination.
+  return best != CurrSector && ProbeScore > 0 ? best : 0;
 }
 
 // Step 7: the next sector after the last one of this rule with exactly one
