@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <deque>
 
+#include "sim/planets.h"
+
 namespace qv::sim {
 
 namespace {
@@ -51,6 +53,7 @@ int Game::DailyReset() {
   s_.last_day = today;
   s_.player.turns = s_.player.turns_per_day;
   RecoverPorts(days);
+  ProduceOnPlanets(s_.universe, days);
   return days;
 }
 

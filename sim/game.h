@@ -74,6 +74,8 @@ struct GameState {
   std::vector<uint8_t> avoided;   // per sector: the course plotter goes round it
   std::vector<uint8_t> scanned;   // per sector: seen by a holographic scan
   std::map<int16_t, Deployment> fighters;
+  // Fighters of other traders: per sector, the count that destroys a probe.
+  std::map<int16_t, int32_t> enemy_fighters;
   std::vector<std::string> announcements;
   std::vector<LogEntry> log;
   int64_t created = 0;      // clock time the game began

@@ -164,8 +164,16 @@ std::string SerializeState(const GameState& s) {
             p.quantity[0], p.quantity[1], p.quantity[2], p.price_permille[0], p.price_permille[1],
             p.price_permille[2], p.docked_before ? 1 : 0, p.trades);
     }
-    for (const Planet& pl : sec.planets)
+    for (size_t i = 0; i < sec.planets.size(); ++i) {
+      const Planet& pl = sec.planets[i];
       w.Put("planet", n, std::string(1, pl.planet_class), pl.name);
+      // The colony, for a planet that has one (older files have none).
+      if (pl.owned || pl.citadel || pl.shields || pl.colonists != decltype(pl.colonists){} ||
+          pl.product != decltype(pl.product){}) {
+        w.Put("colony", n, static_cast<int64_t>(i), int{pl.owned}, pl.colonists[0], pl.colonists[1],
+              pl.colonists[2], pl.product[0], pl.product[1], pl.product[2], pl.citadel, pl.shields);
+      }
+    }
   }
   const Player& pl = s.player;
   w.Put("player", pl.name, pl.experience, pl.alignment, pl.credits, pl.turns, pl.turns_per_day,
@@ -182,6 +190,7 @@ std::string SerializeState(const GameState& s) {
   for (const auto& [sector, d] : s.fighters) {
     w.Put("fighters", sector, d.count, int{d.corp}, static_cast<int>(d.mode), d.tolls);
   }
+  for (const auto& [sector, count] : s.enemy_fighters) w.Put("enemy", sector, count);
   for (const std::string& a : s.announcements) w.Put("announcement", a);
   for (const LogEntry& e : s.log) w.Put("log", e.when, e.text);
   w.Put("time", s.created, s.initial_age, s.last_day);
@@ -294,6 +303,36 @@ std::optional<GameState> ParseState(const std::string& text, std::string* error)
           int64_t n;
           if (!size || !sector_no(f[1], &n) || f[2].size() != 1) return fail(i, "bad planet");
           u.at(static_cast<int>(n)).planets.push_back({f[2][0], f[3]});
+          return true;
+        }}},
+      {"colony",
+       {12,
+        [&](size_t i, const std::vector<std::string>& f) {
+          int64_t n, index, v[9];
+          if (!size || !sector_no(f[1], &n) || !Num(f[2], 0, 99, &index)) return fail(i, "bad colony");
+          std::vector<Planet>& planets = u.at(static_cast<int>(n)).planets;
+          if (static_cast<size_t>(index) >= planets.size()) return fail(i, "colony without its planet");
+          static const int64_t kHi[9] = {1,         999999, 999999, 999999, 9999999,
+                                         9999999, 9999999, 6,      9999999};
+          for (int k = 0; k < 9; ++k)
+            if (!Num(f[3 + k], 0, kHi[k], &v[k])) return fail(i, "bad colony");
+          Planet& p = planets[static_cast<size_t>(index)];
+          p.owned = v[0] != 0;
+          for (int k = 0; k < kProducts; ++k) {
+            p.colonists[k] = static_cast<int32_t>(v[1 + k]);
+            p.product[k] = static_cast<int32_t>(v[4 + k]);
+          }
+          p.citadel = static_cast<int16_t>(v[7]);
+          p.shields = static_cast<int32_t>(v[8]);
+          return true;
+        }}},
+      {"enemy",
+       {3,
+        [&](size_t i, const std::vector<std::string>& f) {
+          int64_t n, count;
+          if (!size || !sector_no(f[1], &n) || !Num(f[2], 1, 99999999, &count))
+            return fail(i, "bad enemy record");
+          s.enemy_fighters[static_cast<int16_t>(n)] = static_cast<int32_t>(count);
           return true;
         }}},
       {"player",
