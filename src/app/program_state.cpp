@@ -52,7 +52,6 @@ void ResetProgramState() {
   ResetTermination();
   ResetPlanetState();
   ResetProbeState();
-  PromptActions.launch_probe = [](int16_t) { LaunchEprobe(ProbeMode); };
 }
 
 }  // namespace qv

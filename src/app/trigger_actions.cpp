@@ -10,6 +10,7 @@
 #include "app/main_loop.h"
 #include "app/program_exit.h"
 #include "app/startup.h"
+#include "automation/probe_launch.h"
 #include "database/sectors.h"
 #include "platform/console.h"
 #include "recognizers/deployed_fighters.h"
@@ -206,6 +207,8 @@ const TriggerAction kActions[kNumTriggers] = {
 
 void InstallTriggerActions() {
   std::copy(std::begin(kActions), std::end(kActions), std::begin(TriggerActions));
+  // The command prompt relaunches probes by the rule of the last /E.
+  PromptActions.launch_probe = [](int16_t) { LaunchEprobe(ProbeMode); };
   pending_lot = {};
 }
 

@@ -88,7 +88,7 @@ void Colonize(int16_t sector) {
   // 3. The cycles.
   const char* why = "halt cycle reached";
   int16_t& cycles = LastPlanetTally.cycles;
-  while (cycles != HaltCycle) {
+  while (cycles < HaltCycle) {
     if (!LeavePlanet()) {
       why = "the planet was not left";
       break;

@@ -119,7 +119,12 @@ const char* Why(const char* why) {
 void Summary(const std::string& text) {
   if (Con().WhereX() != 1) ConWrite("\n");
   AnsiPrint("0;1;33m");
-  ConWrite(text + "\n");
+  // A text too long for one line is broken after its semicolon.
+  const size_t cut = text.find("; ");
+  if (text.size() > static_cast<size_t>(kScreenCols - 1) && cut != std::string::npos)
+    ConWrite(text.substr(0, cut + 1) + "\n" + text.substr(cut + 2) + "\n");
+  else
+    ConWrite(text + "\n");
   AnsiPrint("0m");
 }
 

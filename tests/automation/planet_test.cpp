@@ -57,8 +57,11 @@ class PlanetTest : public TradeTest {
     ResetPlanetState();
     TradeTest::TearDown();
   }
+  // The program's words, a line broken after a semicolon joined again.
   bool Said(const std::string& text) const {
-    return console.output().find(text) != std::string::npos;
+    std::string out = console.output();
+    for (size_t at; (at = out.find(";\n")) != std::string::npos;) out.replace(at, 2, "; ");
+    return out.find(text) != std::string::npos;
   }
 };
 

@@ -1,0 +1,291 @@
+// Quorvane against the bundled game: the planet cycles from the home planet
+// and ether probes, checked against what the game itself shows and keeps.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../trade/program_run.h"
+#include "../trade/tmux_screen.h"
+#include "database/config.h"
+#include "database/datafile.h"
+#include "database/sectors.h"
+#include "session/game_state.h"
+#include "sim/game.h"
+#include "sim/state_file.h"
+#include "sim/universe.h"
+#include "support/fixture.h"
+
+namespace qvtest {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr uint64_t kSeed = 1;
+constexpr int kLong = 60000;
+
+class PlanetsE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qv-planets-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    game = qv::sim::NewGame(GameOptions(), std::time(nullptr));
+    // Home: a sector outside FedSpace a few warps from sector 1.
+    qv::sim::Game g(game, clock_);
+    for (int s = qv::sim::kFedSpaceLast + 1; s <= game.universe.size && home == 0; ++s) {
+      const size_t hops = g.Course(s, 1).size() - 1;
+      // Numbers of three digits from 600 are typed without Enter (the game's
+      // field is full then), so no stray Enter reaches the game.
+      if (s >= 600 && hops >= 2 && hops <= 3 && g.Course(1, s).size() - 1 <= 3) home = s;
+    }
+    ASSERT_NE(home, 0);
+    auto& planets = game.universe.at(home).planets;
+    planets.clear();
+    qv::sim::Planet base{'M', "Home Base"};
+    base.owned = true;
+    base.citadel = 5;
+    base.colonists = {100, 50, 0};
+    planets.push_back(base);
+    game.player.sector = static_cast<int16_t>(home);
+  }
+  void TearDown() override {
+    if (!std::getenv("QV_KEEP")) fs::remove_all(dir);
+    ResetAllState();
+  }
+  static qv::sim::GameSetup GameOptions() {
+    qv::sim::GameSetup setup;
+    setup.seed = kSeed;
+    return setup;
+  }
+
+  // The game's state file, and Quorvane's configuration and data file: the
+  // Federation's ports known, and what `known` adds.
+  void WriteFiles(void (*known)(const qv::sim::Universe&) = nullptr) {
+    std::string error;
+    ASSERT_TRUE(qv::sim::SaveStateFile((dir / "game.state").string(), game, &error)) << error;
+    qv::ConfigValues v;
+    v.InstructionsOn = 0;
+    v.AnsiOn = 1;
+    v.BugleOn = 0;
+    v.FileNames[0] = "PLANETS.QVN";
+    std::ofstream(dir / "QUORVANE.CFG", std::ios::binary) << qv::FormatConfig(v);
+    fs::path here = fs::current_path();
+    fs::current_path(dir);
+    ResetAllState();
+    std::snprintf(qv::PathName, sizeof qv::PathName, "./PLANETS.QVN");
+    qv::NumSectors = 1000;
+    ASSERT_TRUE(qv::AllocateArrays());
+    qv::InitDatabaseRecords();
+    std::strcpy(qv::CurrProduct, "empty");
+    qv::ACmdSent = 1;
+    std::memcpy(qv::Sectors[1].PortType, "000", 4);
+    std::memcpy(qv::Sectors[game.universe.stardock].PortType, "999", 4);
+    if (known) known(game.universe);
+    qv::DatabaseError derror;
+    ASSERT_TRUE(qv::SaveDataFile(&derror)) << derror.message;
+    fs::current_path(here);
+    ResetAllState();
+  }
+  std::string Command() const {
+    return std::string(QV_BINARY_DIR) + "/quorvane 1 --line 'exec:" + QV_BINARY_DIR +
+           "/sim/twgame --seed " + std::to_string(kSeed) + " --state " +
+           (dir / "game.state").string() + "'";
+  }
+  std::unique_ptr<TmuxScreen> StartInTerminal() {
+    auto screen = std::make_unique<TmuxScreen>(dir.string(), Command());
+    EXPECT_TRUE(screen->started()) << "tmux is needed (scripts/install-deps.sh installs it)";
+    EXPECT_TRUE(screen->WaitFor("(?=Help)? :", kLong)) << screen->Text();
+    screen->Settle(1500, kLong);
+    return screen;
+  }
+  // On a terminal the program draws its screen as it changes; on pipes it
+  // writes every line once, as it scrolls off (the rest at the end).
+  std::unique_ptr<ProgramPipe> Start(bool terminal = true) {
+    auto p = std::make_unique<ProgramPipe>(
+        dir.string(),
+        std::vector<std::string>{std::string(QV_BINARY_DIR) + "/quorvane", "1", "--line",
+                                 "exec:" + std::string(QV_BINARY_DIR) + "/sim/twgame --seed " +
+                                     std::to_string(kSeed) + " --state " +
+                                     (dir / "game.state").string()},
+        terminal);
+    if (terminal) {
+      EXPECT_TRUE(p->Expect("(?=Help)? :", kLong)) << p->output();
+    }
+    p->Settle(3000, kLong);
+    return p;
+  }
+  // The game as it saved itself when the line closed.
+  qv::sim::GameState SavedGame() {
+    std::string error;
+    std::optional<qv::sim::GameState> s =
+        qv::sim::LoadStateFile((dir / "game.state").string(), &error);
+    EXPECT_TRUE(s) << error;
+    return s ? *s : qv::sim::GameState{};
+  }
+  void QuitAndWait(ProgramPipe& p) {
+    p.Send("/q");
+    EXPECT_EQ(p.Wait(kLong), 0) << p.output();
+    std::ofstream(dir / "transcript.txt", std::ios::binary) << p.output();
+    // The game writes its state once its line has closed.
+    for (int i = 0; i < 50 && !StateWrittenAfterStart(); ++i) usleep(100000);
+  }
+  bool StateWrittenAfterStart() { return fs::last_write_time(dir / "game.state") > written_; }
+
+  fs::path dir;
+  qv::sim::GameState game;
+  qv::sim::SystemGameClock clock_;
+  int home = 0;
+  fs::file_time_type written_;
+};
+
+long Number(const std::string& s) {
+  std::string digits;
+  for (char c : s)
+    if (c >= '0' && c <= '9') digits += c;
+  return std::atol(digits.c_str());
+}
+
+TEST_F(PlanetsE2eTest, ColonistsFromTerraAgreeWithThePlanetDisplay) {
+  WriteFiles();
+  auto screen = StartInTerminal();
+  screen->Type("/o3");
+  screen->Press("Enter");
+  screen->Type("2");  // two cycles
+  screen->Press("Enter");
+  screen->Press("Enter");
+  screen->Settle(1000, kLong);
+  screen->Type("L");
+  ASSERT_TRUE(screen->WaitFor("Planet command (?=help) [D]", kLong)) << screen->Text();
+  screen->Type("/C");
+  ASSERT_TRUE(screen->WaitFor("To which production area?", kLong)) << screen->Text();
+  screen->Type("1");
+  ASSERT_TRUE(screen->WaitFor("Colonizing:", 120000)) << screen->Text();
+  screen->Settle(1000, kLong);
+  std::smatch said;
+  std::string text = screen->Text();
+  ASSERT_TRUE(std::regex_search(
+      text, said,
+      std::regex("\nColonizing: 2 cycles, ([0-9]+) colonist groups left in the Fuel Ore area;\n"
+                 "stopped: halt cycle reached\\.\n")))
+      << text;
+  const long moved = std::atol(said[1].str().c_str());
+  EXPECT_EQ(moved, 100) << "two loads of 50 holds";
+  EXPECT_NE(text.find("Halt cycle reached.  Colonizing halted."), std::string::npos);
+  // The game's own display of the planet.
+  screen->Type("D");
+  ASSERT_TRUE(screen->WaitFor("2 Build 1", kLong)) << screen->Text();
+  screen->Settle(1000, kLong);
+  text = screen->Text();
+  std::smatch row;
+  ASSERT_TRUE(std::regex_search(text, row, std::regex("\nFuel Ore +([0-9,]+) "))) << text;
+  EXPECT_EQ(Number(row[1]), 100 + moved) << text;
+  screen->Type("/q");
+  EXPECT_TRUE(screen->WaitForEnd(kLong));
+}
+
+TEST_F(PlanetsE2eTest, ShieldsArriveInTheCitadel) {
+  const struct {
+    const char* name;
+    int port;
+  } cases[] = {
+      {"class 0 port", 1},
+      {"StarDock", game.universe.stardock},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFiles();
+    written_ = fs::last_write_time(dir / "game.state");
+    auto p = Start();
+    p->Send("/o3\r1\r\r");
+    p->Settle(1000, kLong);
+    p->Send("L");
+    ASSERT_TRUE(p->Expect("Planet command (?=help) [D]", kLong)) << p->output();
+    p->Send("/" + std::to_string(c.port) + "P");
+    ASSERT_TRUE(p->Expect("Shield purchasing:", 180000)) << p->output();
+    p->Settle(1000, kLong);
+    p->Send("D");
+    ASSERT_TRUE(p->Expect("Planetary shields: ", kLong)) << p->output();
+    p->Settle(500, kLong);
+    const std::string out = p->output();
+    QuitAndWait(*p);
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(
+        out, said,
+        std::regex("Shield purchasing: 1 cycle, ([0-9]+) shield points into the citadel")))
+        << out;
+    // The game's display after the cycle: its last word on the shields.
+    const size_t display = out.rfind("Planetary shields: ");
+    ASSERT_NE(display, std::string::npos);
+    const long moved = std::atol(said[1].str().c_str());
+    EXPECT_GT(moved, 0);
+    EXPECT_EQ(std::atol(out.c_str() + display + std::strlen("Planetary shields: ")), moved);
+    EXPECT_EQ(SavedGame().universe.at(home).planets[0].shields, moved);
+  }
+}
+
+TEST_F(PlanetsE2eTest, ProbesFillSectorsTheGamesComputerThenKnows) {
+  const struct {
+    const char* name;
+    const char* command;
+    void (*known)(const qv::sim::Universe&);
+    const char* chosen;  // what the program says of its choice, or ""
+  } cases[] = {
+      {"mode 2: the most sectors not seen this run", "/2E",
+       [](const qv::sim::Universe& u) {
+         for (int s = 1; s <= u.size; ++s)
+           for (size_t i = 0; i < u.at(s).warps.size() && i < 7; ++i)
+             qv::Sectora[s].WarpTo[i] = u.at(s).warps[i];
+       },
+       "Sector chosen so probe will visit"},
+      {"mode 3: the sectors with one known warp in turn", "/3E",
+       [](const qv::sim::Universe& u) {
+         for (int s = 11; s <= 20; ++s) qv::Sectora[s].WarpTo[0] = u.at(s).warps[0];
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    game.ship.probes = 2;
+    WriteFiles(c.known);
+    written_ = fs::last_write_time(dir / "game.state");
+    auto p = Start(false);
+    p->Send(c.command);
+    p->Settle(6000, 180000);
+    QuitAndWait(*p);
+    const std::string out = p->output();
+    if (*c.chosen) {
+      EXPECT_NE(out.find(c.chosen), std::string::npos) << out;
+    }
+    // Two probes flew; the third launch found the tube empty and the launching stopped.
+    std::vector<int> destinations;
+    static const std::regex typed("destination for this probe : ([0-9]+)");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), typed);
+         it != std::sregex_iterator(); ++it)
+      destinations.push_back(std::atoi((*it)[1].str().c_str()));
+    ASSERT_EQ(destinations.size(), 2u) << out;
+    EXPECT_NE(destinations[0], destinations[1]);
+    if (std::string(c.command) == "/3E") {
+      EXPECT_EQ(destinations[0], 11);
+    }
+    EXPECT_NE(out.find("No ether probe to launch.  Probe launching stopped."), std::string::npos);
+    // Every sector a probe reported is known to the game's computer now.
+    const qv::sim::GameState saved = SavedGame();
+    static const std::regex entered("Probe entering sector : ([0-9]+)");
+    std::set<int> reported;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), entered);
+         it != std::sregex_iterator(); ++it)
+      reported.insert(std::atoi((*it)[1].str().c_str()));
+    EXPECT_TRUE(reported.count(destinations[0]) && reported.count(destinations[1])) << out;
+    for (int s : reported) EXPECT_TRUE(saved.scanned[s] || saved.explored[s]) << s;
+  }
+}
+
+}  // namespace
+}  // namespace qvtest
