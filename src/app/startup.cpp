@@ -9,6 +9,7 @@
 #include "app/datafile_selection.h"
 #include "app/main_loop.h"
 #include "app/program_exit.h"
+#include "app/reconnect.h"
 #include "database/config.h"
 #include "database/datafile_lock.h"
 #include "database/line_addresses.h"
@@ -148,11 +149,15 @@ int RunSession(const ProgramArgs& args) {
     UnlockDataFile();
     return status;
   }
-  MainLoop();
+  Reconnect offer;
+  do {
+    MainLoop();
+    offer = OfferReconnect();
+  } while (offer == Reconnect::kConnected);
   AnsiPrint("0m");
   if (TerminationRequested()) {
     ConWrite("\nQuorvane was asked to stop; saving and leaving the line up.\n");
-  } else {
+  } else if (offer == Reconnect::kNotOffered) {
     ConWrite("\nConnection to the BBS closed.\n");
   }
   Con().Flush();

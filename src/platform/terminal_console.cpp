@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -128,6 +129,27 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(const TerminalOptions& op
   return console;
 }
 
+namespace {
+
+// Sequences that terminals send whatever their terminfo entry says: tmux and
+// screen send "ESC [ 1 ~" and "ESC [ 4 ~" for Home and End under any TERM,
+// rxvt "ESC [ 7 ~" and "ESC [ 8 ~", xterm in either cursor-key mode
+// "ESC [ H" or "ESC O H". Each is bound only where the entry leaves it free.
+void DefineCommonKeySequences() {
+  static const struct {
+    const char* sequence;
+    int key;
+  } kSequences[] = {
+      {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME},   {"\033OH", KEY_HOME},
+      {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},    {"\033OF", KEY_END},
+      {"\033[2~", KEY_IC},   {"\033[3~", KEY_DC},   {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
+  };
+  for (const auto& s : kSequences)
+    if (key_defined(s.sequence) == 0) define_key(s.sequence, s.key);
+}
+
+}  // namespace
+
 bool TerminalConsole::Start(const TerminalOptions& options, std::string* why) {
   std::setlocale(LC_CTYPE, "");
   if (!LocaleIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -159,6 +181,7 @@ bool TerminalConsole::Start(const TerminalOptions& options, std::string* why) {
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  DefineCommonKeySequences();
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   set_escdelay(kEscDelayMs);
@@ -276,6 +299,7 @@ void TerminalConsole::DrawNote(int row, int col, const std::string& text) {
 // marked as such. Narrower than 80 columns, the last row says so.
 void TerminalConsole::Flush() {
   if (!open_ || suspended_) return;
+  const auto began = std::chrono::steady_clock::now();
   const ScreenFrame& f = shown().frame();
   const int cols = std::min(COLS, ScreenFrame::kCols);
   const bool narrow = COLS < ScreenFrame::kCols && LINES > 1;
@@ -310,6 +334,9 @@ void TerminalConsole::Flush() {
     beep();
   }
   refresh();
+  drawing_ns_ +=
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began)
+          .count();
 }
 
 // After a resize: the terminal is blank, so everything is drawn again.

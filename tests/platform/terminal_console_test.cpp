@@ -135,6 +135,19 @@ TEST_F(PtyTerminal, KeysDecodedFromTerminalSequences) {
   EXPECT_EQ(con_->ReadKey(), 'q');
 }
 
+// Home and End as tmux, screen and rxvt send them, whatever the terminfo
+// entry in use says, and the entry's own forms too.
+TEST_F(PtyTerminal, HomeAndEndInEveryCommonForm) {
+  Open(80, 25);
+  Type(std::string("\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1bOH\x1bOF\x1b[H\x1b[Fz"));
+  std::vector<int> got;
+  while (con_->KeyPressed()) got.push_back(con_->ReadKey());
+  std::vector<int> want;
+  for (int i = 0; i < 4; ++i) want.insert(want.end(), {0, key::kHome, 0, key::kEnd});
+  want.push_back('z');
+  EXPECT_EQ(got, want);
+}
+
 // Bytes that are not UTF-8 are dropped and the keys after them still come,
 // in the non-blocking look and in a blocking read alike; a function key
 // after a broken character is that key, and the terminal stays polled.
