@@ -131,6 +131,7 @@ std::string Words(int choice, const char* why) {
 void BuyHeist(int16_t sector) {
   LastPlanetTally = {};
   const int16_t home = CurrSector;
+  int16_t at = home;  // where the ship is
   // 1.
   FuelToBuy = 0;
   TransWarpingOn = TransWarpOn && HasFighters(home) && HasFighters(sector) ? 1 : 0;
@@ -143,7 +144,7 @@ void BuyHeist(int16_t sector) {
   const char* why = "halt cycle reached";
   int16_t& cycles = LastPlanetTally.cycles;
   while (cycles < HaltCycle) {
-    if (!LeavePlanet() || !MoveToSector(sector, TransWarpingOn)) {
+    if (!LeavePlanet() || !MoveTo(sector, TransWarpingOn, &at)) {
       why = "the move to the port failed";
       break;
     }
@@ -154,7 +155,7 @@ void BuyHeist(int16_t sector) {
       break;
     }
     const int16_t fuel = FuelToBuy;
-    if (!MoveToSector(home, TransWarpingOn)) {
+    if (!MoveTo(home, TransWarpingOn, &at)) {
       why = "the move back failed";
       break;
     }
@@ -215,6 +216,7 @@ void BuyHeist(int16_t sector) {
     }
   }
   if (cycles >= HaltCycle) HaltReport("Halt cycle reached.  Buying/Selling product halted.");
+  CurrSector = at;
   Summary(Words(choice, Why(why)));
 }
 

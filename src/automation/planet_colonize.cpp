@@ -68,6 +68,7 @@ std::string Words(const char* why) {
 void Colonize(int16_t sector) {
   LastPlanetTally = {};
   const int16_t home = CurrSector;
+  int16_t at = home;  // where the ship is
   const bool relay = sector != home;
   const int16_t jump = TransWarpOn && relay ? 1 : 0;
   // 1. A relay sector needs the player's fighters to lock the jump.
@@ -94,7 +95,7 @@ void Colonize(int16_t sector) {
       break;
     }
     if (jump) {
-      if (!MoveToSector(sector, 1)) {
+      if (!MoveTo(sector, 1, &at)) {
         why = "the jump to the relay failed";
         break;
       }
@@ -103,7 +104,7 @@ void Colonize(int16_t sector) {
         break;
       }
     }
-    if (!MoveToSector(1, 0)) {
+    if (!MoveTo(1, 0, &at)) {
       why = "the move to sector 1 failed";
       break;
     }
@@ -120,7 +121,7 @@ void Colonize(int16_t sector) {
       why = "Terra gave no colonists";
       break;
     }
-    if (!MoveToSector(home, jump)) {
+    if (!MoveTo(home, jump, &at)) {
       why = "the move back failed";
       break;
     }
@@ -156,6 +157,7 @@ void Colonize(int16_t sector) {
     }
   }
   if (cycles >= HaltCycle) HaltReport("Halt cycle reached.  Colonizing halted.");
+  CurrSector = at;
   Summary(Words(Why(why)));
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "automation/trade.h"
 #include "database/sectors.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -68,6 +69,12 @@ bool EscWithin2s(const std::string& text) {
   while (Con().KeyPressed())
     if (ReadKeyFull(&scan) == key::kEsc) esc = true;
   return esc || LineClosed();
+}
+
+bool MoveTo(int16_t sector, int16_t use_twd, int16_t* at) {
+  if (!MoveToSector(sector, use_twd)) return false;
+  *at = sector;
+  return true;
 }
 
 void TypeNumber(long n) {

@@ -20,6 +20,8 @@ int ChooseArea(const char* color, const char* question);
 
 // Prints text in white, gives the player two seconds; true when ESC came.
 bool EscWithin2s(const std::string& text);
+// MoveToSector, and where the ship is afterwards into *at when it moved.
+bool MoveTo(int16_t sector, int16_t use_twd, int16_t* at);
 // Types n (no Enter).
 void TypeNumber(long n);
 // "?=help) [D]": the planet prompt; false when it did not come.

@@ -104,6 +104,7 @@ std::string Words(Cargo cargo, int area, const char* why) {
 void Hauling(int16_t dest_planet) {
   LastPlanetTally = {};
   const int16_t home = CurrSector;
+  int16_t at = home;  // where the ship is
   const int16_t there = DestSector;
   const bool fly = there != dest_planet;
   // 1.
@@ -146,7 +147,7 @@ void Hauling(int16_t dest_planet) {
   const char* why = "halt cycle reached";
   int16_t& cycles = LastPlanetTally.cycles;
   while (cycles < HaltCycle) {
-    if (!LeavePlanet() || (fly && !MoveToSector(there, TransWarpingOn))) {
+    if (!LeavePlanet() || (fly && !MoveTo(there, TransWarpingOn, &at))) {
       why = "the move to the other planet failed";
       break;
     }
@@ -161,7 +162,7 @@ void Hauling(int16_t dest_planet) {
     if (cargo == kColonists) std::strcpy(CurrProduct, "Colonists");
     if (cargo == kProduct) std::strcpy(CurrProduct, ProductList[area - 1]);
     SendQuit();
-    if (!WaitFor("(?=Help)") || (fly && !MoveToSector(home, TransWarpingOn))) {
+    if (!WaitFor("(?=Help)") || (fly && !MoveTo(home, TransWarpingOn, &at))) {
       why = "the move back failed";
       break;
     }
@@ -200,6 +201,7 @@ void Hauling(int16_t dest_planet) {
     }
   }
   if (cycles >= HaltCycle) HaltReport("Halt cycle reached.  Hauling halted.");
+  CurrSector = at;
   Summary(Words(cargo, area, Why(why)));
 }
 

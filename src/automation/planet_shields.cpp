@@ -138,6 +138,7 @@ std::string Words(const char* why) {
 void PurchaseShields(int16_t sector) {
   LastPlanetTally = {};
   const int16_t home = CurrSector;
+  int16_t at = home;  // where the ship is
   const bool relay = sector != home;
   // 1. The port.
   if (!relay) {
@@ -171,7 +172,7 @@ void PurchaseShields(int16_t sector) {
       break;
     }
     if (jump) {
-      if (!MoveToSector(sector, 1)) {
+      if (!MoveTo(sector, 1, &at)) {
         why = "the jump to the relay failed";
         break;
       }
@@ -180,7 +181,7 @@ void PurchaseShields(int16_t sector) {
         break;
       }
     }
-    if (!MoveToSector(FinalSector, 0)) {
+    if (!MoveTo(FinalSector, 0, &at)) {
       why = "the move to the port failed";
       break;
     }
@@ -199,7 +200,7 @@ void PurchaseShields(int16_t sector) {
       why = "no shields were bought";
       break;
     }
-    if (!MoveToSector(home, jump)) {
+    if (!MoveTo(home, jump, &at)) {
       why = "the move back failed";
       break;
     }
@@ -233,6 +234,7 @@ void PurchaseShields(int16_t sector) {
     }
   }
   if (cycles >= HaltCycle) HaltReport("Halt cycle reached.  Shield purchasing halted.");
+  CurrSector = at;
   Summary(Words(Why(why)));
 }
 

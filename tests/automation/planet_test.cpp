@@ -216,6 +216,7 @@ TEST_F(PlanetTest, EscInSectorOneStopsWithTheReminder) {
                                "/C command again."),
             std::string::npos);
   EXPECT_NE(keys.output().find("stopped: ESC in sector 1."), std::string::npos);
+  EXPECT_EQ(CurrSector, 1) << "where the ship stopped";
 }
 
 // The shield dialogue at a class 0 port and in the citadel.

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -285,6 +287,43 @@ TEST_F(PlanetsE2eTest, ProbesFillSectorsTheGamesComputerThenKnows) {
     EXPECT_TRUE(reported.count(destinations[0]) && reported.count(destinations[1])) << out;
     for (int s : reported) EXPECT_TRUE(saved.scanned[s] || saved.explored[s]) << s;
   }
+}
+
+// The game's server killed while /C waits in sector 1: Quorvane saves where
+// the ship is and leaves cleanly when the player does not reconnect.
+TEST_F(PlanetsE2eTest, LineDroppedInTheMiddleOfACycle) {
+  WriteFiles();
+  ProgramPipe server(dir.string(), {std::string(QV_BINARY_DIR) + "/sim/twgame", "--seed",
+                                    std::to_string(kSeed), "--state", (dir / "game.state").string(),
+                                    "--listen", "127.0.0.1:0", "--once"});
+  ASSERT_TRUE(server.Expect("listening on 127.0.0.1:", kLong)) << server.output();
+  server.Settle(300, kLong);
+  std::smatch port;
+  const std::string said = server.output();
+  ASSERT_TRUE(std::regex_search(said, port, std::regex("listening on 127.0.0.1:([0-9]+)")));
+  ProgramPipe p(dir.string(),
+                {std::string(QV_BINARY_DIR) + "/quorvane", "1", "--line",
+                 "telnet://127.0.0.1:" + port[1].str()},
+                true);
+  ASSERT_TRUE(p.Expect("(?=Help)? :", kLong)) << p.output();
+  p.Settle(1500, kLong);
+  p.Send("L");
+  ASSERT_TRUE(p.Expect("Planet command (?=help) [D]", kLong)) << p.output();
+  p.Send("/C1");
+  ASSERT_TRUE(p.Expect("Press ESC now to stop in sector 1.", kLong)) << p.output();
+  ASSERT_GT(server.pid(), 0);
+  ASSERT_EQ(kill(server.pid(), SIGKILL), 0);
+  server.Wait(kLong);
+  ASSERT_TRUE(p.Expect("Press R to connect again", kLong)) << p.output();
+  p.Send("x");
+  EXPECT_EQ(p.Wait(kLong), 0) << p.output();
+  EXPECT_NE(p.output().find("stopped: the line closed."), std::string::npos) << p.output();
+  std::ifstream f(dir / "PLANETS.QVN", std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  qv::DataFileImage image;
+  std::string problem;
+  ASSERT_EQ(qv::ParseDataFile(bytes, &image, &problem), qv::DataFileError::kNone) << problem;
+  EXPECT_EQ(image.header.current_sector, 1) << "saved where the ship stopped";
 }
 
 }  // namespace
