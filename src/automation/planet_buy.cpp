@@ -135,6 +135,7 @@ void BuyHeist(int16_t sector) {
   // 1.
   FuelToBuy = 0;
   TransWarpingOn = TransWarpOn && HasFighters(home) && HasFighters(sector) ? 1 : 0;
+  if (HaltCycle > 0 && !OnAPlanet()) return;
   // 2, 3.
   const int choice = ChooseProduct(sector);
   if (choice < 0) return;

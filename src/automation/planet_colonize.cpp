@@ -79,6 +79,7 @@ void Colonize(int16_t sector) {
     AnsiPrint("0m");
     return;
   }
+  if (HaltCycle > 0 && !OnAPlanet()) return;
   // 2. The production area.
   const int area = ChooseArea("0;1;35m", "To which production area?");
   AnsiPrint("0m");

@@ -39,6 +39,16 @@ bool StarPort(int16_t sector) {
   return ClassIs(sector, "000") || ClassIs(sector, "999");
 }
 
+bool OnAPlanet() {
+  SendString("D");
+  static constexpr TextSlot kPrompts[2] = {"?=help) [D]", "?=Help)"};
+  if (LookForMany(kPrompts) == 1) return true;
+  AnsiPrint("0;1;37m");
+  ConWrite("\n\nLand on your planet first: the planet commands start on it.\n\n");
+  AnsiPrint("0m");
+  return false;
+}
+
 int ChooseDigit(int lo, int hi, bool (*allowed)(int digit)) {
   for (;;) {
     const int k = WaitKey();
@@ -72,7 +82,10 @@ bool EscWithin2s(const std::string& text) {
 }
 
 bool MoveTo(int16_t sector, int16_t use_twd, int16_t* at) {
-  if (!MoveToSector(sector, use_twd)) return false;
+  // A move that ESC cut short still waits for the game's prompt and counts as
+  // made; the cycle stops there all the same.
+  EscPressedOn = 0;
+  if (!MoveToSector(sector, use_twd) || EscPressedOn) return false;
   *at = sector;
   return true;
 }

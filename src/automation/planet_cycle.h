@@ -12,6 +12,10 @@ bool ClassIs(int16_t sector, const char* code);
 bool Sells(int16_t sector, int product);
 bool StarPort(int16_t sector);  // class 0 or class 9
 
+// The player is at the planet prompt: "D" redisplays the planet there (and
+// only the sector at the command prompt, where the planet-leaving key would
+// quit or land). False, said to the player, when not on a planet.
+bool OnAPlanet();
 // Reads keys with echo until a digit from lo to hi that allowed() accepts;
 // -1 on ESC.
 int ChooseDigit(int lo, int hi, bool (*allowed)(int digit) = nullptr);

@@ -110,6 +110,7 @@ void Hauling(int16_t dest_planet) {
   // 1.
   FuelToBuy = 0;
   TransWarpingOn = TransWarpOn && HasFighters(home) && HasFighters(there) ? 1 : 0;
+  if (HaltCycle > 0 && !OnAPlanet()) return;
   // 2. What to haul.
   AnsiPrint("0;1;36m");
   ConWrite("\n\nWhat do you want to haul? \n  1 - Colonists\n  2 - Product\n  3 - Shields\n\n");
@@ -208,11 +209,20 @@ void Hauling(int16_t dest_planet) {
 void LevelPopulation() {
   static constexpr int16_t kLevel[3] = {999, 988, 994};
   for (int p = 0; p < 3; ++p) Product[p].OptimizePop = kLevel[p];
-  // 1. The planet's display.
+  // 1. The planet's display (the command prompt instead when not on a planet).
   SendString("D");
   int32_t population[3] = {};
   for (int p = 0; p < 3; ++p) {
-    if (!WaitFor(Product[p].Name) || !GetLong(&population[p])) return;
+    TextSlot row_or_prompt[2] = {};
+    std::memcpy(row_or_prompt[0], ProductList[p], sizeof row_or_prompt[0]);
+    std::memcpy(row_or_prompt[1], "?=Help)", sizeof "?=Help)");
+    const int16_t m = LookForMany(row_or_prompt);
+    if (m == 2) {
+      AnsiPrint("0;1;37m");
+      ConWrite("\n\nLand on your planet first: the planet commands start on it.\n\n");
+      AnsiPrint("0m");
+    }
+    if (m != 1 || !GetLong(&population[p])) return;
     Product[p].Population = static_cast<int16_t>(population[p] > 32767 ? 32767 : population[p]);
   }
   // 2. The excess of each area into the holds, until they are full.

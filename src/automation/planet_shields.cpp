@@ -162,6 +162,7 @@ void PurchaseShields(int16_t sector) {
     return;
   }
   const int16_t jump = TransWarpOn && relay && HasFighters(sector) ? 1 : 0;
+  if (HaltCycle > 0 && !OnAPlanet()) return;
 
   // 3.
   const char* why = "halt cycle reached";

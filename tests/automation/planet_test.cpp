@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "automation/planet_ops.h"
 #include "database/run_options.h"
@@ -127,22 +129,29 @@ TEST_F(PlanetTest, KnownNumberIsTypedAndANewPlanetForgetsIt) {
   EXPECT_EQ(line->pending_rules(), 0u);
 }
 
-// One /C cycle: leave, sector 1, Terra, back, the colonists into area 2.
+// One /C cycle: leave, sector 1, Terra, back, the colonists into area 2; the
+// rules in order, what the program sends and the game's answer.
+std::vector<std::pair<std::string, std::string>> ColonizeRules(const std::string& terra) {
+  return {
+      {"D", kPlanetPrompt},
+      {"Q", BlastOff(kHome)},
+      {"1\r", Warped(1)},
+      {"L", terra},
+      {" ", "\r\n[Pause]\r\nDo you wish to (L)eave or (T)ake Colonists? [T] "},
+      {"T\r",
+       "T\r\nHow many groups of Colonists do you want to take ([125] empty holds) ? \r\n"
+       "The Colonists file aboard your ship.\r\n" +
+           Prompt(1)},
+      {"234", Warped(234)},
+      {"L", Landed(3, kHome)},
+      {"S\rL2\r",
+       "\r\n[Pause]\r\n(L)eave or (T)ake Colonists? [T] L\r\nWhich Production? (1-3) 2\r\n"
+       "How many groups of Colonists do you want to leave ([125] on board) ? \r\n" +
+           std::string(kPlanetPrompt)},
+  };
+}
 void ColonizeScript(ScriptedLine* line, const std::string& terra) {
-  line->When("Q", BlastOff(kHome));
-  line->When("1\r", Warped(1));
-  line->When("L", terra);
-  line->When(" ", "\r\n[Pause]\r\nDo you wish to (L)eave or (T)ake Colonists? [T] ");
-  line->When("T\r",
-             "T\r\nHow many groups of Colonists do you want to take ([125] empty holds) ? \r\n"
-             "The Colonists file aboard your ship.\r\n" +
-                 Prompt(1));
-  line->When("234", Warped(234));
-  line->When("L", Landed(3, kHome));
-  line->When("S\rL2\r",
-             "\r\n[Pause]\r\n(L)eave or (T)ake Colonists? [T] L\r\nWhich Production? (1-3) 2\r\n"
-             "How many groups of Colonists do you want to leave ([125] on board) ? \r\n" +
-                 std::string(kPlanetPrompt));
+  for (const auto& [sent, reply] : ColonizeRules(terra)) line->When(sent, reply);
 }
 
 TEST_F(PlanetTest, ColonistsFromTerraWithAndWithoutOtherPlanets) {
@@ -197,6 +206,7 @@ TEST_F(PlanetTest, RelayWithoutFightersIsRefusedBeforeAnythingIsSent) {
 
 TEST_F(PlanetTest, EscInSectorOneStopsWithTheReminder) {
   console.PushKeys("1");
+  line->When("D", kPlanetPrompt);
   line->When("Q", BlastOff(kHome));
   line->When("1\r", Warped(1));
   // ESC arrives during the two seconds in sector 1.
@@ -211,7 +221,7 @@ TEST_F(PlanetTest, EscInSectorOneStopsWithTheReminder) {
   SetConsole(&keys);
   Colonize(234);
   SetConsole(&console);
-  EXPECT_EQ(line->sent(), "Q1\r");
+  EXPECT_EQ(line->sent(), "DQ1\r");
   EXPECT_NE(keys.output().find("You must return to the originating planet before entering the "
                                "/C command again."),
             std::string::npos);
@@ -221,6 +231,7 @@ TEST_F(PlanetTest, EscInSectorOneStopsWithTheReminder) {
 
 // The shield dialogue at a class 0 port and in the citadel.
 void ShieldScript(ScriptedLine* line, const std::string& citadel_prompt, const std::string& max) {
+  line->When("D", kPlanetPrompt);
   line->When("Q", BlastOff(kHome));
   line->When("77", Warped(77));
   line->When("PT ",
@@ -280,11 +291,13 @@ TEST_F(PlanetTest, LevellingTakesTheExcessUntilTheHoldsAreFull) {
   line->When("150\r", kPlanetPrompt);
   LevelPopulation();
   EXPECT_EQ(line->sent(), "DS\rT1150\r");
+  EXPECT_EQ(line->pending_rules(), 0u);
   EXPECT_EQ(Product[2].Population, 32767);
   EXPECT_TRUE(Said("Population levelled: 150 colonist groups taken aboard."));
 }
 
 TEST_F(PlanetTest, HaulingFromAPlanetThatIsAloneInItsSector) {
+  line->When("D", kPlanetPrompt);
   // /5h: planet 5 is in this sector; the game lands at once when it is the
   // only one, so no number is asked for.
   DestSector = 5;
@@ -304,6 +317,7 @@ TEST_F(PlanetTest, HaulingFromAPlanetThatIsAloneInItsSector) {
 
 TEST_F(PlanetTest, LineDropInTheMiddleOfACycleEndsIt) {
   console.PushKeys("1");
+  line->When("D", kPlanetPrompt);
   line->When("Q", BlastOff(kHome));
   line->When("1\r", "\r\nWarping to Sec");  // and then nothing more
   Colonize(234);
@@ -314,6 +328,7 @@ TEST_F(PlanetTest, LineDropInTheMiddleOfACycleEndsIt) {
 TEST_F(PlanetTest, BuyingStopsAtThePromptWhenTheProductIsNotOffered) {
   std::memcpy(Sectors[77].PortType, "SBS", 4);
   console.PushKeys("3");
+  line->When("D", kPlanetPrompt);
   line->When("Q", BlastOff(kHome));
   line->When("77", Warped(77));
   // The port is out of Equipment: it asks only about Fuel Ore.
@@ -332,12 +347,71 @@ TEST_F(PlanetTest, BuyingStopsAtThePromptWhenTheProductIsNotOffered) {
 TEST_F(PlanetTest, BuyingWhereThereIsNoPortStops) {
   std::memcpy(Sectors[77].PortType, "SBS", 4);
   console.PushKeys("1");
+  line->When("D", kPlanetPrompt);
   line->When("Q", BlastOff(kHome));
   line->When("77", Warped(77));
   line->When("PT", "\r\nThere is no port in this sector!\r\n" + Prompt(77));
   BuyHeist(77);
   EXPECT_TRUE(Said("stopped: the port dialogue did not end at the prompt."));
-  EXPECT_EQ(line->sent(), "Q77\rPT");
+  EXPECT_EQ(line->sent(), "DQ77\rPT");
+}
+
+// ESC at each wait of a /C cycle: the game's text stops after the n-th reply,
+// ESC is pressed there, and the command stops (a reader that did not give up
+// would wait out its half-minute limit on the silent line).
+TEST_F(PlanetTest, EscAtEveryWaitStopsTheCycle) {
+  struct EscOnceSilent : RecordingConsole {
+    ScriptedLine* line = nullptr;
+    bool KeyPressed() override {
+      return RecordingConsole::KeyPressed() && (keys_left() > 1 || line->pending_rules() == 0);
+    }
+  };
+  const std::string terra = "\r\nLanding on Terra...  <Land on Terra>\r\n";
+  const auto rules = ColonizeRules(terra);
+  for (size_t n = 1; n < rules.size(); ++n) {
+    SCOPED_TRACE("ESC after reply " + std::to_string(n));
+    Fresh();
+    MakeDatabase();
+    CurrSector = 234;
+    QuitChar = 'Q';
+    HaltCycle = 1;
+    line->KeepOpen(true);
+    for (size_t i = 0; i < n; ++i) line->When(rules[i].first, rules[i].second);
+    EscOnceSilent keys;
+    keys.line = line;
+    keys.PushKeys("1\x1b");
+    SetConsole(&keys);
+    const int64_t start = clock.NowMs();
+    Colonize(234);
+    SetConsole(&console);
+    EXPECT_EQ(keys.keys_left(), 0u);
+    // A move cut short still waits for the game's prompt (the move was asked
+    // for), here in vain: the cycle stops all the same once it gives up.
+    const bool move = rules[n].first == "1\r" || rules[n].first == "234";
+    if (!move) {
+      EXPECT_LT(clock.NowMs() - start, ReadTimeout * 1000) << "a reader waited out its limit";
+    }
+    EXPECT_NE(keys.output().find("Colonizing: 0 cycles"), std::string::npos) << keys.output();
+  }
+}
+
+TEST_F(PlanetTest, CommandsAtTheCommandPromptSendNoLeavingKey) {
+  const std::string sector_prompt = "\r\n<Re-Display>\r\nSector  : 234 in space.\r\n" + Prompt(234);
+  void (*const commands[])() = {[] { Colonize(234); }, [] { BuyHeist(77); },
+                                [] { PurchaseShields(1); }, [] { Hauling(5); }, LevelPopulation};
+  for (auto command : commands) {
+    Fresh();
+    MakeDatabase();
+    CurrSector = 234;
+    QuitChar = 'Q';
+    DestSector = 5;
+    std::memcpy(Sectors[1].PortType, "000", 4);
+    std::memcpy(Sectors[77].PortType, "SBS", 4);
+    line->When("D", sector_prompt);
+    command();
+    EXPECT_EQ(line->sent(), "D");
+    EXPECT_TRUE(Said("Land on your planet first"));
+  }
 }
 
 }  // namespace

@@ -185,8 +185,12 @@ TEST_F(PlanetsE2eTest, ColonistsFromTerraAgreeWithThePlanetDisplay) {
   ASSERT_TRUE(screen->WaitFor("2 Build 1", kLong)) << screen->Text();
   screen->Settle(1000, kLong);
   text = screen->Text();
+  // The last display on the screen is the one just asked for.
   std::smatch row;
-  ASSERT_TRUE(std::regex_search(text, row, std::regex("\nFuel Ore +([0-9,]+) "))) << text;
+  const size_t last = text.rfind("\nFuel Ore ");
+  ASSERT_NE(last, std::string::npos) << text;
+  const std::string tail = text.substr(last);
+  ASSERT_TRUE(std::regex_search(tail, row, std::regex("^\nFuel Ore +([0-9,]+) "))) << text;
   EXPECT_EQ(Number(row[1]), 100 + moved) << text;
   screen->Type("/q");
   EXPECT_TRUE(screen->WaitForEnd(kLong));
