@@ -3,6 +3,7 @@
 #include "app/datafile_selection.h"
 #include "app/merge_command.h"
 #include "app/program_exit.h"
+#include "automation/computer.h"
 #include "automation/planet_ops.h"
 #include "automation/probe_launch.h"
 #include "automation/trade.h"
@@ -69,8 +70,8 @@ constexpr CommandRow kCommands[] = {
     {'H', nullptr, "Heist product for planet", true, false},
     {'i', [] { Isolated(InputSector); }, "Display Isolated sectors *", false, false},
     {'I', [] { DeeplyIsolated(InputSector); }, "Show deeply Isolated sectors", true, false},
-    {'k', nullptr, "Get Known database info using CIM", false, true},
-    {'K', nullptr, "Get Known database info without CIM", false, false},
+    {'k', KnownSectors, "Get Known database info using CIM", false, true},
+    {'K', KnownSectors, "Get Known database info without CIM", false, false},
     {'l', Search, "Locate enemy forces *", true, false},
     {'L', LevelPopulation, "Lower population Levels", true, true},
     {kEmptyMenuSlot, nullptr, "", true, false},
@@ -83,7 +84,7 @@ constexpr CommandRow kCommands[] = {
     {'P', [] { PurchaseShields(InputSector); }, "Purchase Planetary shields", true, false},
     {'q', [] { ExitCode(); }, "Quit Quorvane but not TW", false, false},
     {'Q', nullptr, "Quash mines with disruptors", true, true},
-    {'r', nullptr, "Record product percentage/quantity", false, false},
+    {'r', KnownPorts, "Record product percentage/quantity", false, false},
     {'R', nullptr, "Initiate Rob credits cycle", true, false},
     {'s', nullptr, "Initiate Sell/Steal cycle", true, false},
     {'S', nullptr, "Sell/Steal, steal least expensive", true, false},

@@ -10,6 +10,7 @@
 #include "app/main_loop.h"
 #include "app/program_exit.h"
 #include "app/startup.h"
+#include "automation/computer.h"
 #include "automation/probe_launch.h"
 #include "database/sectors.h"
 #include "platform/console.h"
@@ -112,9 +113,14 @@ void TradeCompleted() {
   pending_lot = {};
 }
 
+// The "?=Help)" that ends this prompt belongs to the main command prompt, not
+// to a computer prompt or a question that carries it too.
+bool at_command_prompt = false;
+
 // 4 "Command ": the command prompt; a question left unanswered traded nothing.
 void CommandPrompt() {
   pending_lot = {};
+  at_command_prompt = true;
   CommandFcn();
 }
 
@@ -139,7 +145,10 @@ void FightersDestroyed() {
 
 // 23 "?=Help)": the prompt's end.
 void HelpPrompt() {
-  if (UpdateLanesOn && PromptActions.update_lanes != nullptr) PromptActions.update_lanes();
+  const bool main_prompt = at_command_prompt;
+  at_command_prompt = false;
+  if (main_prompt && UpdateLanesOn && PromptActions.update_lanes != nullptr)
+    PromptActions.update_lanes();
 }
 
 // 27 "Planet is now in": the planet, with the player on it, moved. A number
@@ -210,6 +219,9 @@ void InstallTriggerActions() {
   // The command prompt relaunches probes by the rule of the last /E.
   PromptActions.launch_probe = [](int16_t) { LaunchEprobe(ProbeMode); };
   pending_lot = {};
+  at_command_prompt = false;
+  PromptActions.update_lanes = UpdateLanes;
+  PromptActions.interrogate = Interrogate;
 }
 
 }  // namespace qv

@@ -157,6 +157,7 @@ class ProbeLoopTest : public ProbeTest {
     ProbeTest::SetUp();
     ASSERT_TRUE(AllocateScrollBuffer());
     ICmdSent = 1;
+    PromptActions.interrogate = nullptr;  // the sectors are not examined here
     Chain(30);
     CurrSector = 1;
   }

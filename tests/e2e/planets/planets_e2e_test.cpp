@@ -89,6 +89,10 @@ class PlanetsE2eTest : public ::testing::Test {
     qv::ACmdSent = 1;
     std::memcpy(qv::Sectors[1].PortType, "000", 4);
     std::memcpy(qv::Sectors[game.universe.stardock].PortType, "999", 4);
+    // The lane ends as the data file knows them already: no lanes to plot.
+    qv::LaneList[0] = 1;
+    qv::LaneList[3] = game.universe.stardock;
+    qv::UpdateLanesOn = 0;
     if (known) known(game.universe);
     qv::DatabaseError derror;
     ASSERT_TRUE(qv::SaveDataFile(&derror)) << derror.message;
@@ -130,6 +134,16 @@ class PlanetsE2eTest : public ::testing::Test {
         qv::sim::LoadStateFile((dir / "game.state").string(), &error);
     EXPECT_TRUE(s) << error;
     return s ? *s : qv::sim::GameState{};
+  }
+  // Quorvane's data file as it saved it.
+  qv::DataFileImage SavedData() {
+    std::ifstream f(dir / "PLANETS.QVN", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
+                               std::istreambuf_iterator<char>());
+    qv::DataFileImage image;
+    std::string problem;
+    EXPECT_EQ(qv::ParseDataFile(bytes, &image, &problem), qv::DataFileError::kNone) << problem;
+    return image;
   }
   void QuitAndWait(ProgramPipe& p) {
     p.Send("/q");
@@ -290,6 +304,17 @@ TEST_F(PlanetsE2eTest, ProbesFillSectorsTheGamesComputerThenKnows) {
       reported.insert(std::atoi((*it)[1].str().c_str()));
     EXPECT_TRUE(reported.count(destinations[0]) && reported.count(destinations[1])) << out;
     for (int s : reported) EXPECT_TRUE(saved.scanned[s] || saved.explored[s]) << s;
+    // At the next prompt the computer was asked about them: the data file has
+    // their ports as the game has them.
+    const qv::DataFileImage data = SavedData();
+    for (int s : reported) {
+      const qv::sim::Port& port = game.universe.at(s).port;
+      const std::string expected = !port.exists()         ? "emt"
+                                   : port.port_class == 0 ? "000"
+                                   : port.port_class == 9 ? "999"
+                                                          : qv::sim::ClassLetters(port.port_class);
+      EXPECT_EQ(data.records[s - 1].port_type, expected) << s;
+    }
   }
 }
 
@@ -322,12 +347,7 @@ TEST_F(PlanetsE2eTest, LineDroppedInTheMiddleOfACycle) {
   p.Send("x");
   EXPECT_EQ(p.Wait(kLong), 0) << p.output();
   EXPECT_NE(p.output().find("stopped: the line closed."), std::string::npos) << p.output();
-  std::ifstream f(dir / "PLANETS.QVN", std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  qv::DataFileImage image;
-  std::string problem;
-  ASSERT_EQ(qv::ParseDataFile(bytes, &image, &problem), qv::DataFileError::kNone) << problem;
-  EXPECT_EQ(image.header.current_sector, 1) << "saved where the ship stopped";
+  EXPECT_EQ(SavedData().header.current_sector, 1) << "saved where the ship stopped";
 }
 
 }  // namespace
