@@ -11,6 +11,7 @@
 #include "database/run_options.h"
 #include "platform/console.h"
 #include "session/game_state.h"
+#include "sound/bugle.h"
 
 namespace qv {
 
@@ -216,7 +217,11 @@ void BuyHeist(int16_t sector) {
       break;
     }
   }
-  if (cycles >= HaltCycle) HaltReport("Halt cycle reached.  Buying/Selling product halted.");
+  // The bugle also when the cycles stopped early: the player is needed.
+  if (cycles >= HaltCycle)
+    HaltReport("Halt cycle reached.  Buying/Selling product halted.");
+  else
+    Bugle();
   CurrSector = at;
   Summary(Words(choice, Why(why)));
 }

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "serial/async.h"
 #include "session/game_state.h"
+#include "sound/bugle.h"
 
 namespace qv {
 
@@ -157,7 +158,11 @@ void Colonize(int16_t sector) {
       break;
     }
   }
-  if (cycles >= HaltCycle) HaltReport("Halt cycle reached.  Colonizing halted.");
+  // The bugle also when the cycles stopped early: the player is needed.
+  if (cycles >= HaltCycle)
+    HaltReport("Halt cycle reached.  Colonizing halted.");
+  else
+    Bugle();
   CurrSector = at;
   Summary(Words(Why(why)));
 }

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "serial/async.h"
 #include "session/game_state.h"
+#include "sound/bugle.h"
 
 namespace qv {
 
@@ -201,7 +202,11 @@ void Hauling(int16_t dest_planet) {
       break;
     }
   }
-  if (cycles >= HaltCycle) HaltReport("Halt cycle reached.  Hauling halted.");
+  // The bugle also when the cycles stopped early: the player is needed.
+  if (cycles >= HaltCycle)
+    HaltReport("Halt cycle reached.  Hauling halted.");
+  else
+    Bugle();
   CurrSector = at;
   Summary(Words(cargo, area, Why(why)));
 }

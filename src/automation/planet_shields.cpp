@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "serial/async.h"
 #include "session/game_state.h"
+#include "sound/bugle.h"
 
 namespace qv {
 
@@ -234,7 +235,11 @@ void PurchaseShields(int16_t sector) {
       break;
     }
   }
-  if (cycles >= HaltCycle) HaltReport("Halt cycle reached.  Shield purchasing halted.");
+  // The bugle also when the cycles stopped early: the player is needed.
+  if (cycles >= HaltCycle)
+    HaltReport("Halt cycle reached.  Shield purchasing halted.");
+  else
+    Bugle();
   CurrSector = at;
   Summary(Words(Why(why)));
 }

@@ -315,6 +315,40 @@ TEST_F(PlanetTest, HaulingFromAPlanetThatIsAloneInItsSector) {
   EXPECT_EQ(LastPlanetTally.product, 50);
 }
 
+TEST_F(PlanetTest, HaulingShieldsFromAPlanetInAnotherSector) {
+  // /5,123h: planet 5 in sector 123; three hundred shields a cycle.
+  DestSector = 123;
+  console.PushKeys("330\r");
+  const std::string citadel = "\r\n<Enter Citadel>\r\nCitadel command (?=help) ";
+  line->When("D", kPlanetPrompt);
+  line->When("Q", BlastOff(kHome));
+  line->When("123\r", Warped(123));
+  line->When("L", LandingList({"<  5> Store    Level 5", "<  6> Other"}));
+  line->When("5\r", Landed(5, "Store"));
+  line->When("C ", citadel);
+  line->When("GF",
+             "\r\nThe planet has 900 shield points.\r\nTransfer To (T) or From (F) the "
+             "planet? [T] F\r\nHow many tens of shields do you want to take [40] ? ");
+  line->When("30\r", citadel);
+  line->When("Q", kPlanetPrompt);
+  line->When("Q", Prompt(123));
+  line->When("234", Warped(234));
+  line->When("L", Landed(3, kHome));
+  line->When("C ", citadel);
+  line->When("GT",
+             "\r\nTransfer To (T) or From (F) the planet? [T] T\r\nYou have 300 shield "
+             "points aboard.\r\nHow many tens of shields do you want to transfer [30] ? ");
+  line->When("30\r", "\r\nThe planet now has 300 shield points.\r\nCitadel command (?=Help) ");
+  line->When("Q", kPlanetPrompt);
+  Hauling(5);
+  EXPECT_EQ(line->pending_rules(), 0u) << line->sent();
+  EXPECT_EQ(LastPlanetTally.shields, 300);
+  EXPECT_EQ(CurrSector, 234);
+  EXPECT_TRUE(
+      Said("Hauling: 1 cycle, 300 shield points left on the home planet; stopped: halt "
+           "cycle reached."));
+}
+
 TEST_F(PlanetTest, LineDropInTheMiddleOfACycleEndsIt) {
   console.PushKeys("1");
   line->When("D", kPlanetPrompt);
