@@ -11,6 +11,7 @@ namespace {
 
 constexpr int64_t kDay = 86400;
 constexpr int kRecoveryPercentPerDay = 10;
+constexpr int kBustClearingDays = 14;
 
 int64_t DayOf(int64_t t) {
   return t >= 0 ? t / kDay : (t - kDay + 1) / kDay;
@@ -32,6 +33,9 @@ GameState NewGame(const GameSetup& setup, int64_t now) {
   s.created = now;
   s.initial_age = std::max(1, setup.initial_age);
   s.last_day = DayOf(now);
+  for (const auto& [sector, count] : setup.mines) {
+    if (s.universe.Valid(sector) && count > 0) s.mines[sector] = count;
+  }
   return s;
 }
 
@@ -54,6 +58,10 @@ int Game::DailyReset() {
   s_.player.turns = s_.player.turns_per_day;
   RecoverPorts(days);
   ProduceOnPlanets(s_.universe, days);
+  // Busts clear on every fourteenth day of the game.
+  if (RunningDays() / kBustClearingDays > (RunningDays() - days) / kBustClearingDays) {
+    s_.busts.clear();
+  }
   return days;
 }
 

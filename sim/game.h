@@ -35,7 +35,8 @@ struct Ship {
   int16_t holds = 50;
   std::array<int32_t, 4> cargo{};  // Fuel Ore, Organics, Equipment, Colonists
   int32_t fighters = 30;
-  int32_t probes = 0;  // ether probes
+  int32_t probes = 0;      // ether probes
+  int32_t disruptors = 0;  // mine disruptors
   int32_t shields = 0;
   bool psychic_probe = false;
   bool holo_scanner = false;
@@ -78,9 +79,12 @@ struct GameState {
   std::map<int16_t, int32_t> enemy_fighters;
   std::vector<std::string> announcements;
   std::vector<LogEntry> log;
-  int64_t created = 0;      // clock time the game began
-  int32_t initial_age = 1;  // the game's age in days when it began
-  int64_t last_day = 0;     // day number (clock days) of the last daily reset
+  int64_t created = 0;                      // clock time the game began
+  int32_t initial_age = 1;                  // the game's age in days when it began
+  int64_t last_day = 0;                     // day number (clock days) of the last daily reset
+  std::map<int16_t, int32_t> mines;         // per sector: mines laid there
+  std::map<int16_t, int32_t> port_credits;  // per port robbed: the credits it has left
+  std::vector<int16_t> busts;               // ports where the player was busted
 };
 
 // What a new game starts with (command-line choices).
@@ -90,6 +94,7 @@ struct GameSetup {
   Player player;
   Ship ship;
   int32_t initial_age = 1;
+  std::map<int16_t, int32_t> mines;  // per sector
 };
 
 GameState NewGame(const GameSetup& setup, int64_t now);

@@ -6,6 +6,7 @@
 #include "automation/computer.h"
 #include "automation/planet_ops.h"
 #include "automation/probe_launch.h"
+#include "automation/steal.h"
 #include "automation/trade.h"
 #include "database/config.h"
 #include "navigation/isolated.h"
@@ -67,7 +68,7 @@ constexpr CommandRow kCommands[] = {
     {'g', nullptr, "Go to and deploy/trade/scan", true, false},
     {'G', nullptr, "Display Graphical view ", true, false},
     {'h', [] { Hauling(InputSector); }, "Haul from planet to planet", true, false},
-    {'H', nullptr, "Heist product for planet", true, false},
+    {'H', [] { BuyHeist(InputSector); }, "Heist product for planet", true, false},
     {'i', [] { Isolated(InputSector); }, "Display Isolated sectors *", false, false},
     {'I', [] { DeeplyIsolated(InputSector); }, "Show deeply Isolated sectors", true, false},
     {'k', KnownSectors, "Get Known database info using CIM", false, true},
@@ -83,11 +84,11 @@ constexpr CommandRow kCommands[] = {
     {'p', [] { PortSectors(InputSector); }, "Display specific Port sectors *", false, false},
     {'P', [] { PurchaseShields(InputSector); }, "Purchase Planetary shields", true, false},
     {'q', [] { ExitCode(); }, "Quit Quorvane but not TW", false, false},
-    {'Q', nullptr, "Quash mines with disruptors", true, true},
+    {'Q', [] { QuashMines(InputSector); }, "Quash mines with disruptors", true, true},
     {'r', KnownPorts, "Record product percentage/quantity", false, false},
-    {'R', nullptr, "Initiate Rob credits cycle", true, false},
-    {'s', nullptr, "Initiate Sell/Steal cycle", true, false},
-    {'S', nullptr, "Sell/Steal, steal least expensive", true, false},
+    {'R', AutoRob, "Initiate Rob credits cycle", true, false},
+    {'s', [] { AutoSteal(InputSector); }, "Initiate Sell/Steal cycle", true, false},
+    {'S', [] { AutoSteal(InputSector); }, "Sell/Steal, steal least expensive", true, false},
     {'t', [] { AutoTrade(InputSector); }, "Initiate Trade, buy most expensive", false, false},
     {'T', [] { AutoTrade(InputSector); }, "Initiate Trade, buy least expensive", false, false},
     {'u', Search, "Display Unexplored sectors *", false, false},

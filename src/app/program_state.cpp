@@ -8,6 +8,7 @@
 #include "automation/haggle.h"
 #include "automation/planet_ops.h"
 #include "automation/probe_launch.h"
+#include "automation/steal.h"
 #include "automation/trade.h"
 #include "database/config.h"
 #include "database/datafile.h"
@@ -49,6 +50,7 @@ void ResetProgramState() {
   RestartArgs.clear();
   ResetHaggleState();
   ResetTradeState();
+  ResetStealState();
   ResetTermination();
   ResetPlanetState();
   ResetProbeState();

@@ -1,5 +1,5 @@
 // /B: product bought at a port for the home planet, the planet's product sold
-// there on the way.
+// there on the way; /H: product stolen there for it.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,6 +7,8 @@
 #include "automation/haggle.h"
 #include "automation/planet_cycle.h"
 #include "automation/planet_ops.h"
+#include "automation/steal.h"
+#include "automation/steal_dialogue.h"
 #include "automation/trade.h"
 #include "database/run_options.h"
 #include "platform/console.h"
@@ -21,20 +23,24 @@ using namespace planet;
 
 int16_t buy_port = 0;  // the port of the running /B, for the choice's check
 
+bool Heist() {
+  return Command == 'H';
+}
+
 bool PortSellsDigit(int digit) {
   return digit == 0 || Sells(buy_port, digit - 1);
 }
 
-// Step 2 and 3: the product to buy (1 to 3), 0 to sell only; -1 on ESC.
+// Step 2 and 3: the product to buy or heist (1 to 3), 0 to sell only; -1 on ESC.
 int ChooseProduct(int16_t port) {
   AnsiPrint("0;1;35m");
-  ConWrite("\n\nWhich product do you want to buy? \n");
-  ConWrite("  0 - None, selling only\n");
+  ConPrintf("\n\nWhich product do you want to %s? \n", Heist() ? "heist" : "buy");
+  if (!Heist()) ConWrite("  0 - None, selling only\n");
   for (int p = 0; p < 3; ++p)
     if (Sells(port, p)) ConPrintf("  %d - %s\n", p + 1, ProductList[p]);
   ConWrite("\n");
   buy_port = port;
-  const int choice = ChooseDigit(0, 3, PortSellsDigit);
+  const int choice = Heist() ? ChooseDigit(1, 3) : ChooseDigit(0, 3, PortSellsDigit);
   AnsiPrint("0m");
   ConWrite("\n\n");
   return choice;
@@ -120,11 +126,24 @@ Dealt Trade(int16_t port, int choice) {
 std::string Words(int choice, const char* why) {
   char text[160];
   std::snprintf(text, sizeof text,
-                "Buying/selling: %d cycle%s, %ld holds of %s left on the planet; stopped: %s.",
-                LastPlanetTally.cycles, LastPlanetTally.cycles == 1 ? "" : "s",
-                long(LastPlanetTally.product), choice > 0 ? ProductList[choice - 1] : "product",
-                why);
+                "%s: %d cycle%s, %ld holds of %s left on the planet; stopped: %s.",
+                Heist() ? "Heisting" : "Buying/selling", LastPlanetTally.cycles,
+                LastPlanetTally.cycles == 1 ? "" : "s", long(LastPlanetTally.product),
+                choice > 0 ? ProductList[choice - 1] : "product", why);
   return text;
+}
+
+// Step 4.3: the chosen product stolen with the steal dialogue, taking the
+// amount the port offers. The holds stolen, or -1 (LastSteal says why; a bust
+// has marked the port).
+int32_t HeistAt(int16_t port, int choice) {
+  std::strcpy(CurrProduct, ProductList[choice - 1]);
+  Holds[0] = '\0';
+  if (!StealPhase(port)) {
+    if (LastSteal.stop != StealStop::kEsc) AwaitPrompt();
+    return -1;
+  }
+  return AwaitPrompt() ? LastStolen : -1;
 }
 
 }  // namespace
@@ -136,6 +155,7 @@ void BuyHeist(int16_t sector) {
   // 1.
   FuelToBuy = 0;
   TransWarpingOn = TransWarpOn && HasFighters(home) && HasFighters(sector) ? 1 : 0;
+  if (Heist() && (!MayStealOrRob() || RefusedBusted(sector))) return;
   if (HaltCycle > 0 && !OnAPlanet()) return;
   // 2, 3.
   const int choice = ChooseProduct(sector);
@@ -150,11 +170,25 @@ void BuyHeist(int16_t sector) {
       why = "the move to the port failed";
       break;
     }
-    const Dealt d = Trade(sector, choice);
-    if (d.sold != 0) sell_product = d.sold;
-    if (!d.ok) {
-      why = "the port dialogue did not end at the prompt";
-      break;
+    if (Heist()) {
+      if (HeistAt(sector, choice) < 0) {
+        why = StealWords(LastSteal.stop);
+        // Busted or out of turns: no halt report.
+        if (LastSteal.stop == StealStop::kBusted || LastSteal.stop == StealStop::kNoTurns) {
+          CurrSector = at;
+          Bugle();
+          Summary(Words(choice, Why(why)));
+          return;
+        }
+        break;
+      }
+    } else {
+      const Dealt d = Trade(sector, choice);
+      if (d.sold != 0) sell_product = d.sold;
+      if (!d.ok) {
+        why = "the port dialogue did not end at the prompt";
+        break;
+      }
     }
     const int16_t fuel = FuelToBuy;
     if (!MoveTo(home, TransWarpingOn, &at)) {
@@ -210,8 +244,8 @@ void BuyHeist(int16_t sector) {
     }
     ++cycles;
     char window[80];
-    std::snprintf(window, sizeof window,
-                  "\n\nPress ESC now to stop buying/selling product.  Cycles: %d \n", cycles);
+    std::snprintf(window, sizeof window, "\n\nPress ESC now to stop %s product.  Cycles: %d \n",
+                  Heist() ? "heisting" : "buying/selling", cycles);
     if (EscWithin2s(window)) {
       why = "ESC";
       break;
@@ -219,7 +253,8 @@ void BuyHeist(int16_t sector) {
   }
   // The bugle also when the cycles stopped early: the player is needed.
   if (cycles >= HaltCycle)
-    HaltReport("Halt cycle reached.  Buying/Selling product halted.");
+    HaltReport(Heist() ? "Halt cycle reached.  Heisting product halted."
+                       : "Halt cycle reached.  Buying/Selling product halted.");
   else
     Bugle();
   CurrSector = at;

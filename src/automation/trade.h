@@ -41,6 +41,7 @@ struct TradeReport {
     kNotSold,         // the cargo aboard was not sold
     kNotBought,       // the holds were empty and nothing was bought
     kOdd,             // the game's text was not what the dialogue expected
+    kStealFailed,     // the sell/steal cycle's steal after the sale failed
     kEsc,             // the player pressed ESC
   };
   // One lot sold or bought.

@@ -92,6 +92,7 @@ TEST_F(PlanetTest, LandingFindsTheHomePlanet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
+    console.ClearOutput();
     MakeDatabase();
     CurrSector = 234;
     QuitChar = 'Q';
@@ -169,6 +170,7 @@ TEST_F(PlanetTest, ColonistsFromTerraWithAndWithoutOtherPlanets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
+    console.ClearOutput();
     MakeDatabase();
     CurrSector = 234;
     QuitChar = 'Q';
@@ -253,6 +255,7 @@ TEST_F(PlanetTest, ShieldsIntoTheCitadelWhateverTheCaseOfItsPrompt) {
   for (const char* citadel : {"\r\nCitadel command (?=help) ", "\r\nCitadel command (?=Help) "}) {
     SCOPED_TRACE(citadel);
     Fresh();
+    console.ClearOutput();
     MakeDatabase();
     CurrSector = 234;
     QuitChar = 'Q';
@@ -405,6 +408,7 @@ TEST_F(PlanetTest, EscAtEveryWaitStopsTheCycle) {
   for (size_t n = 1; n < rules.size(); ++n) {
     SCOPED_TRACE("ESC after reply " + std::to_string(n));
     Fresh();
+    console.ClearOutput();
     MakeDatabase();
     CurrSector = 234;
     QuitChar = 'Q';
@@ -429,12 +433,61 @@ TEST_F(PlanetTest, EscAtEveryWaitStopsTheCycle) {
   }
 }
 
+TEST_F(PlanetTest, HeistForThePlanetOrBusted) {
+  const struct {
+    const char* name;
+    std::string outcome;  // after the amount
+    int32_t left;         // holds left on the planet
+    bool busted;
+  } cases[] = {
+      {"stolen", "\r\nSuccess! You got away with 20 holds of Organics.\r\n" + Prompt(77), 20,
+       false},
+      {"busted", "\r\nBusted! The guards grab you.\r\n" + Prompt(77), 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    console.ClearOutput();
+    MakeDatabase();
+    CurrSector = 234;
+    QuitChar = 'Q';
+    HaltCycle = 1;
+    Alignment = -150;
+    Command = 'H';
+    std::memcpy(Sectors[77].PortType, "SSB", 4);
+    console.PushKeys("2");
+    line->When("D", kPlanetPrompt);
+    line->When("Q", BlastOff(kHome));
+    line->When("77", Warped(77));
+    line->When("PR", "\r\nOne turn deducted, 237 turns left.\r\nSecurity is light. [Pause]");
+    line->When(" ", "\r\nDo you want to (R)ob credits or (S)teal product? (?=Help) ? ");
+    line->When("S", "S\r\nWhich product do you want to steal (1-3)? ");
+    line->When("2", "2\r\nHow many holds do you want to steal [20]? ");
+    line->When("\r", c.outcome);
+    if (!c.busted) {
+      line->When("234", Warped(234));
+      line->When("L", Landed(3, kHome));
+      line->When("T\rL2\r",
+                 "\r\nHow many holds of Organics do you want to leave ([20] on board) ? " +
+                     std::string(kPlanetPrompt));
+    }
+    BuyHeist(77);
+    EXPECT_EQ(line->pending_rules(), 0u) << line->sent();
+    EXPECT_EQ(LastPlanetTally.product, c.left);
+    EXPECT_EQ((Sectors[77].Switch & BustedSw) != 0, c.busted);
+    EXPECT_EQ(Said("Halt cycle reached.  Heisting product halted."), !c.busted);
+    EXPECT_EQ(CurrSector, c.busted ? 77 : 234);
+  }
+  Command = '?';
+}
+
 TEST_F(PlanetTest, CommandsAtTheCommandPromptSendNoLeavingKey) {
   const std::string sector_prompt = "\r\n<Re-Display>\r\nSector  : 234 in space.\r\n" + Prompt(234);
   void (*const commands[])() = {[] { Colonize(234); }, [] { BuyHeist(77); },
                                 [] { PurchaseShields(1); }, [] { Hauling(5); }, LevelPopulation};
   for (auto command : commands) {
     Fresh();
+    console.ClearOutput();
     MakeDatabase();
     CurrSector = 234;
     QuitChar = 'Q';
