@@ -21,6 +21,7 @@
 #include "database/sectors.h"
 #include "session/game_state.h"
 #include "sim/game.h"
+#include "sim/planets.h"
 #include "sim/state_file.h"
 #include "sim/universe.h"
 #include "support/fixture.h"
@@ -214,18 +215,29 @@ TEST_F(PlanetsE2eTest, ShieldsArriveInTheCitadel) {
   const struct {
     const char* name;
     int port;
+    bool listed;  // a second planet in the sector, the home planet's name 45 long
   } cases[] = {
-      {"class 0 port", 1},
-      {"StarDock", game.universe.stardock},
+      {"class 0 port", 1, false},
+      {"StarDock", game.universe.stardock, false},
+      {"a long name in a landing list", 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.listed) {
+      auto& planets = game.universe.at(home).planets;
+      planets[0].name = "The Long Winding Road Of Far Away Colony Rocks";
+      planets.push_back({'K', "Other Rock"});
+    }
     WriteFiles();
     written_ = fs::last_write_time(dir / "game.state");
     auto p = Start();
     p->Send("/o3\r1\r\r");
     p->Settle(1000, kLong);
     p->Send("L");
+    if (c.listed) {
+      ASSERT_TRUE(p->Expect("Land on which planet <Q to abort> ?", kLong)) << p->output();
+      p->Send(std::to_string(qv::sim::PlanetNumber(game.universe, home, 0)) + "\r");
+    }
     ASSERT_TRUE(p->Expect("Planet command (?=help) [D]", kLong)) << p->output();
     p->Send("/" + std::to_string(c.port) + "P");
     ASSERT_TRUE(p->Expect("Shield purchasing:", 180000)) << p->output();
