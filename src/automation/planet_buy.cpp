@@ -243,22 +243,15 @@ void BuyHeist(int16_t sector) {
       if (taken > 0) std::strcpy(CurrProduct, ProductList[sell_product - 1]);
     }
     ++cycles;
-    char window[80];
-    std::snprintf(window, sizeof window, "\n\nPress ESC now to stop %s product.  Cycles: %d \n",
-                  Heist() ? "heisting" : "buying/selling", cycles);
-    if (EscWithin2s(window)) {
+    if (StopAfterCycle(Heist() ? "heisting product" : "buying/selling product", cycles)) {
       why = "ESC";
       break;
     }
   }
-  // The bugle also when the cycles stopped early: the player is needed.
-  if (cycles >= HaltCycle)
-    HaltReport(Heist() ? "Halt cycle reached.  Heisting product halted."
-                       : "Halt cycle reached.  Buying/Selling product halted.");
-  else
-    Bugle();
-  CurrSector = at;
-  Summary(Words(choice, Why(why)));
+  EndCycles(cycles,
+            Heist() ? "Halt cycle reached.  Heisting product halted."
+                    : "Halt cycle reached.  Buying/Selling product halted.",
+            at, Words(choice, Why(why)));
 }
 
 }  // namespace qv

@@ -10,7 +10,6 @@
 #include "platform/console.h"
 #include "serial/async.h"
 #include "session/game_state.h"
-#include "sound/bugle.h"
 
 namespace qv {
 
@@ -150,21 +149,12 @@ void Colonize(int16_t sector) {
       }
     }
     ++cycles;
-    char window[80];
-    std::snprintf(window, sizeof window, "\n\nPress ESC now to stop colonizing.  Cycles: %d \n",
-                  cycles);
-    if (EscWithin2s(window)) {
+    if (StopAfterCycle("colonizing", cycles)) {
       why = "ESC";
       break;
     }
   }
-  // The bugle also when the cycles stopped early: the player is needed.
-  if (cycles >= HaltCycle)
-    HaltReport("Halt cycle reached.  Colonizing halted.");
-  else
-    Bugle();
-  CurrSector = at;
-  Summary(Words(Why(why)));
+  EndCycles(cycles, "Halt cycle reached.  Colonizing halted.", at, Words(Why(why)));
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "automation/trade.h"
+#include "database/run_options.h"
 #include "database/sectors.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -123,6 +124,22 @@ long Transfer(const char* keys, long number, const char* verb, const char* promp
   int32_t amount = 0;
   if (!WaitFor("[") || !GetLong(&amount) || !WaitFor(prompt)) return kFailed;
   return amount;
+}
+
+bool StopAfterCycle(const char* what, int16_t cycles) {
+  char window[96];
+  std::snprintf(window, sizeof window, "\n\nPress ESC now to stop %s.  Cycles: %d \n", what,
+                cycles);
+  return EscWithin2s(window);
+}
+
+void EndCycles(int16_t cycles, const char* halt, int16_t at, const std::string& words) {
+  if (cycles >= HaltCycle)
+    HaltReport(halt);
+  else
+    Bugle();
+  CurrSector = at;
+  Summary(words);
 }
 
 void HaltReport(const std::string& text) {

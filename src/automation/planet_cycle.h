@@ -40,6 +40,12 @@ inline constexpr long kNoQuestion = -1;
 inline constexpr long kFailed = -2;
 long Transfer(const char* keys, long number, const char* verb, const char* prompt);
 
+// After a cycle: its count, and two seconds in which ESC stops the command
+// ("Press ESC now to stop <what>."); true on ESC.
+bool StopAfterCycle(const char* what, int16_t cycles);
+// The end of a cycle command: the halt report when the cycles are done, the
+// bugle in any case (the player is needed), the ship's sector, the words.
+void EndCycles(int16_t cycles, const char* halt, int16_t at, const std::string& words);
 // The halt report in magenta and the bugle.
 void HaltReport(const std::string& text);
 // The reason a cycle stopped, the line's closing first.

@@ -11,7 +11,6 @@
 #include "platform/console.h"
 #include "serial/async.h"
 #include "session/game_state.h"
-#include "sound/bugle.h"
 
 namespace qv {
 
@@ -194,21 +193,12 @@ void Hauling(int16_t dest_planet) {
       }
     }
     ++cycles;
-    char window[80];
-    std::snprintf(window, sizeof window, "\n\nPress ESC now to stop hauling.  Cycles: %d \n",
-                  cycles);
-    if (EscWithin2s(window)) {
+    if (StopAfterCycle("hauling", cycles)) {
       why = "ESC";
       break;
     }
   }
-  // The bugle also when the cycles stopped early: the player is needed.
-  if (cycles >= HaltCycle)
-    HaltReport("Halt cycle reached.  Hauling halted.");
-  else
-    Bugle();
-  CurrSector = at;
-  Summary(Words(cargo, area, Why(why)));
+  EndCycles(cycles, "Halt cycle reached.  Hauling halted.", at, Words(cargo, area, Why(why)));
 }
 
 void LevelPopulation() {

@@ -14,7 +14,6 @@
 #include "platform/console.h"
 #include "serial/async.h"
 #include "session/game_state.h"
-#include "sound/bugle.h"
 
 namespace qv {
 
@@ -228,20 +227,12 @@ void PurchaseShields(int16_t sector) {
       }
     }
     ++cycles;
-    std::snprintf(window, sizeof window,
-                  "\n\nPress ESC now to stop puchasing planetary shields.  Cycles: %d \n", cycles);
-    if (EscWithin2s(window)) {
+    if (StopAfterCycle("puchasing planetary shields", cycles)) {
       why = "ESC";
       break;
     }
   }
-  // The bugle also when the cycles stopped early: the player is needed.
-  if (cycles >= HaltCycle)
-    HaltReport("Halt cycle reached.  Shield purchasing halted.");
-  else
-    Bugle();
-  CurrSector = at;
-  Summary(Words(Why(why)));
+  EndCycles(cycles, "Halt cycle reached.  Shield purchasing halted.", at, Words(Why(why)));
 }
 
 }  // namespace qv

@@ -55,6 +55,16 @@ class PlanetTest : public TradeTest {
     HaltCycle = 1;
     std::strcpy(CurrProduct, "empty");
   }
+  // The start of SetUp again, with a new line, for one case of a table.
+  void Again() {
+    Fresh();
+    console.ClearOutput();
+    MakeDatabase();
+    CurrSector = 234;
+    QuitChar = 'Q';
+    HaltCycle = 1;
+    std::strcpy(CurrProduct, "empty");
+  }
   void TearDown() override {
     ResetPlanetState();
     TradeTest::TearDown();
@@ -91,11 +101,7 @@ TEST_F(PlanetTest, LandingFindsTheHomePlanet) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
-    console.ClearOutput();
-    MakeDatabase();
-    CurrSector = 234;
-    QuitChar = 'Q';
+    Again();
     ResetPlanetState();
     line->When("Q", BlastOff(c.planet));
     line->When("L", c.landing);
@@ -169,12 +175,7 @@ TEST_F(PlanetTest, ColonistsFromTerraWithAndWithoutOtherPlanets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
-    console.ClearOutput();
-    MakeDatabase();
-    CurrSector = 234;
-    QuitChar = 'Q';
-    HaltCycle = 1;
+    Again();
     console.PushKeys("2");
     ColonizeScript(line, c.terra);
     Colonize(234);
@@ -254,12 +255,7 @@ void ShieldScript(ScriptedLine* line, const std::string& citadel_prompt, const s
 TEST_F(PlanetTest, ShieldsIntoTheCitadelWhateverTheCaseOfItsPrompt) {
   for (const char* citadel : {"\r\nCitadel command (?=help) ", "\r\nCitadel command (?=Help) "}) {
     SCOPED_TRACE(citadel);
-    Fresh();
-    console.ClearOutput();
-    MakeDatabase();
-    CurrSector = 234;
-    QuitChar = 'Q';
-    HaltCycle = 1;
+    Again();
     std::memcpy(Sectors[77].PortType, "000", 4);
     ShieldScript(line, citadel, "250");
     PurchaseShields(77);
@@ -407,12 +403,7 @@ TEST_F(PlanetTest, EscAtEveryWaitStopsTheCycle) {
   const auto rules = ColonizeRules(terra);
   for (size_t n = 1; n < rules.size(); ++n) {
     SCOPED_TRACE("ESC after reply " + std::to_string(n));
-    Fresh();
-    console.ClearOutput();
-    MakeDatabase();
-    CurrSector = 234;
-    QuitChar = 'Q';
-    HaltCycle = 1;
+    Again();
     line->KeepOpen(true);
     for (size_t i = 0; i < n; ++i) line->When(rules[i].first, rules[i].second);
     EscOnceSilent keys;
@@ -446,12 +437,7 @@ TEST_F(PlanetTest, HeistForThePlanetOrBusted) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
-    console.ClearOutput();
-    MakeDatabase();
-    CurrSector = 234;
-    QuitChar = 'Q';
-    HaltCycle = 1;
+    Again();
     Alignment = -150;
     Command = 'H';
     std::memcpy(Sectors[77].PortType, "SSB", 4);
@@ -486,11 +472,7 @@ TEST_F(PlanetTest, CommandsAtTheCommandPromptSendNoLeavingKey) {
   void (*const commands[])() = {[] { Colonize(234); }, [] { BuyHeist(77); },
                                 [] { PurchaseShields(1); }, [] { Hauling(5); }, LevelPopulation};
   for (auto command : commands) {
-    Fresh();
-    console.ClearOutput();
-    MakeDatabase();
-    CurrSector = 234;
-    QuitChar = 'Q';
+    Again();
     DestSector = 5;
     std::memcpy(Sectors[1].PortType, "000", 4);
     std::memcpy(Sectors[77].PortType, "SBS", 4);
