@@ -114,13 +114,13 @@ class PlanetsE2eTest : public ::testing::Test {
   }
   // On a terminal the program draws its screen as it changes; on pipes it
   // writes every line once, as it scrolls off (the rest at the end).
-  std::unique_ptr<ProgramPipe> Start(bool terminal = true) {
+  std::unique_ptr<ProgramPipe> Start(bool terminal = true, const std::string& game_options = "") {
     auto p = std::make_unique<ProgramPipe>(
         dir.string(),
         std::vector<std::string>{std::string(QV_BINARY_DIR) + "/quorvane", "1", "--line",
                                  "exec:" + std::string(QV_BINARY_DIR) + "/sim/twgame --seed " +
                                      std::to_string(kSeed) + " --state " +
-                                     (dir / "game.state").string()},
+                                     (dir / "game.state").string() + game_options},
         terminal);
     if (terminal) {
       EXPECT_TRUE(p->Expect("(?=Help)? :", kLong)) << p->output();
@@ -328,6 +328,28 @@ TEST_F(PlanetsE2eTest, ProbesFillSectorsTheGamesComputerThenKnows) {
       EXPECT_EQ(data.records[s - 1].port_type, expected) << s;
     }
   }
+}
+
+// Version 1.03 leaves its planet with L: a /C cycle there, the colonists on
+// the game's own display.
+TEST_F(PlanetsE2eTest, ColonistsInVersion103) {
+  WriteFiles();
+  auto p = Start(false, " --version 103");
+  p->Send("/o3\r1\r\r");
+  p->Settle(1000, kLong);
+  p->Send("L");
+  p->Settle(1000, kLong);
+  p->Send("/C2");
+  p->Settle(5000, 120000);
+  p->Send("D");
+  p->Settle(2000, kLong);
+  QuitAndWait(*p);
+  const std::string out = p->output();
+  EXPECT_NE(out.find("Colonizing: 1 cycle, 50 colonist groups left in the Organics area;"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Blasting off from Home Base"), std::string::npos);
+  EXPECT_EQ(SavedGame().universe.at(home).planets[0].colonists[qv::sim::kOrganics], 100);
 }
 
 // The game's server killed while /C waits in sector 1: Quorvane saves where
