@@ -40,7 +40,7 @@ void Session::LaunchProbe() {
         Sgr(st_, "0m") + "\r\n" + SectorDisplay(v, st_) + "\r\n";
     game_.MarkScanned(path[i]);
     // Another trader's fighters in the sector shoot the probe down.
-    if (game_.state().enemy_fighters.count(path[i]) != 0) {
+    if (game_.state().enemies.count(path[i]) != 0) {
       con_.Write(out + Line(Text("1;31m", "Probe Destroyed!")) + Sgr(st_, "0m"));
       return;
     }

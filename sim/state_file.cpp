@@ -194,7 +194,7 @@ std::string SerializeState(const GameState& s) {
   for (const auto& [sector, d] : s.fighters) {
     w.Put("fighters", sector, d.count, int{d.corp}, static_cast<int>(d.mode), d.tolls);
   }
-  for (const auto& [sector, count] : s.enemy_fighters) w.Put("enemy", sector, count);
+  for (const auto& [sector, e] : s.enemies) w.Put("enemy", sector, e.count, e.mode, e.owner);
   for (const std::string& a : s.announcements) w.Put("announcement", a);
   for (const LogEntry& e : s.log) w.Put("log", e.when, e.text);
   w.Put("time", s.created, s.initial_age, s.last_day);
@@ -328,15 +328,6 @@ std::optional<GameState> ParseState(const std::string& text, std::string* error)
           }
           p.citadel = static_cast<int16_t>(v[7]);
           p.shields = static_cast<int32_t>(v[8]);
-          return true;
-        }}},
-      {"enemy",
-       {3,
-        [&](size_t i, const std::vector<std::string>& f) {
-          int64_t n, count;
-          if (!size || !sector_no(f[1], &n) || !Num(f[2], 1, 99999999, &count))
-            return fail(i, "bad enemy record");
-          s.enemy_fighters[static_cast<int16_t>(n)] = static_cast<int32_t>(count);
           return true;
         }}},
       {"player",
@@ -478,6 +469,17 @@ std::optional<GameState> ParseState(const std::string& text, std::string* error)
           d.corp = corp != 0;
           d.mode = static_cast<FighterMode>(mode);
           d.tolls = static_cast<int32_t>(tolls);
+          return true;
+        }}},
+      {"enemy",
+       {5,
+        [&](size_t i, const std::vector<std::string>& f) {
+          int64_t n, count, mode;
+          if (!size || !sector_no(f[1], &n) || !Num(f[2], 1, 99999999, &count) ||
+              !Num(f[3], 0, 2, &mode) || f[4].empty() || s.enemies.count(static_cast<int16_t>(n)))
+            return fail(i, "bad enemy record");
+          s.enemies[static_cast<int16_t>(n)] =
+              EnemyForce{static_cast<int32_t>(count), static_cast<int>(mode), f[4]};
           return true;
         }}},
       {"announcement",

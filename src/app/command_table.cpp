@@ -4,6 +4,7 @@
 #include "app/merge_command.h"
 #include "app/program_exit.h"
 #include "automation/computer.h"
+#include "automation/goto.h"
 #include "automation/planet_ops.h"
 #include "automation/probe_launch.h"
 #include "automation/steal.h"
@@ -61,11 +62,12 @@ constexpr CommandRow kCommands[] = {
     {'C', [] { Colonize(InputSector); }, "Colonize planet", true, false},
     {'d', [] { PreDestinationRecursive(InputSector); }, "Display Destination path", false, false},
     {'D', nullptr, "Shell to DOS", true, false},
-    {'e', nullptr, "Explore closest unexplored sector", false, true},
+    {'e', [] { PreExploreRecursive(InputSector); }, "Explore closest unexplored sector", false,
+     true},
     {'E', EtherProbeCommand, "Launch Ether probe", true, true},
     {'f', PreFighterRecursive, "Display Fighter hops and paths", true, false},
-    {'F', nullptr, "Deploy Fighter(s)", true, true},
-    {'g', nullptr, "Go to and deploy/trade/scan", true, false},
+    {'F', DeployFighter, "Deploy Fighter(s)", true, true},
+    {'g', [] { GoToCommand(InputSector); }, "Go to and deploy/trade/scan", true, false},
     {'G', nullptr, "Display Graphical view ", true, false},
     {'h', [] { Hauling(InputSector); }, "Haul from planet to planet", true, false},
     {'H', [] { BuyHeist(InputSector); }, "Heist product for planet", true, false},

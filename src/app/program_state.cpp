@@ -5,6 +5,7 @@
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "app/trigger_actions.h"
+#include "automation/goto.h"
 #include "automation/haggle.h"
 #include "automation/planet_ops.h"
 #include "automation/probe_launch.h"
@@ -50,6 +51,7 @@ void ResetProgramState() {
   RestartArgs.clear();
   ResetHaggleState();
   ResetTradeState();
+  ResetGoToState();
   ResetStealState();
   ResetTermination();
   ResetPlanetState();

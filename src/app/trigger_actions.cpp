@@ -11,6 +11,7 @@
 #include "app/program_exit.h"
 #include "app/startup.h"
 #include "automation/computer.h"
+#include "automation/goto.h"
 #include "automation/probe_launch.h"
 #include "database/sectors.h"
 #include "platform/console.h"
@@ -143,12 +144,26 @@ void FightersDestroyed() {
     std::memcpy(s.Percentage, "xxx", 4);
 }
 
+// The go-to's and the exploration's next step.
+void GoToStep() {
+  if (!AutoGoOn && !AutoExploreOn) return;
+  const int16_t stepped = DeployScanTime();
+  if (AutoExploreOn && !stepped) AutoExploreTime();
+}
+
 // 23 "?=Help)": the prompt's end.
 void HelpPrompt() {
   const bool main_prompt = at_command_prompt;
   at_command_prompt = false;
   if (main_prompt && UpdateLanesOn && PromptActions.update_lanes != nullptr)
     PromptActions.update_lanes();
+  // Not at the autopilot's question, which ends in "(?=Help)" too.
+  if (main_prompt) GoToStep();
+}
+
+// 30 "vs. theirs:": enemy fighters met by a go-to or an exploration.
+void EnemyFighters() {
+  if (AutoGoOn || AutoExploreOn) AttackFightersTime();
 }
 
 // 27 "Planet is now in": the planet, with the player on it, moved. A number
@@ -204,7 +219,7 @@ const TriggerAction kActions[kNumTriggers] = {
       if (AutoGoOn || AutoExploreOn) SendString("Y");
     },                         // 28 "Stop in this sector"
     [] { AutoLaunchOn = 0; },  // 29 "Probe Destroyed!"
-    nullptr,                   // 30 "vs. theirs:"
+    EnemyFighters,             // 30 "vs. theirs:"
     nullptr,                   // 31 "Planet #": any planet's display; the home planet's number
                                // is learnt from the landing list that names it
     PortDestroyed,             // 32 "DESTROYED the Star"

@@ -25,9 +25,6 @@ struct PlanetTally {
   int32_t shields = 0;    // shield points moved into its citadel
 };
 inline PlanetTally LastPlanetTally;
-// The star-port search (the nearest class 0 or 9 port from start into
-// FinalSector, NumFound 0 when none), installed by the program.
-inline void (*StarPortSearch)(int16_t start) = nullptr;
 
 // Leaves the planet; 1 when the command prompt came back.
 int16_t LeavePlanet();

@@ -10,6 +10,7 @@
 #include "automation/trade.h"
 #include "database/run_options.h"
 #include "database/sectors.h"
+#include "navigation/explore_search.h"
 #include "navigation/search_state.h"
 #include "platform/console.h"
 #include "serial/async.h"
@@ -31,10 +32,9 @@ void SendQuit(int times) {
 }
 
 // The nearest class 0 or 9 port from start into FinalSector; false when there
-// is none (or the search is not there).
+// is none within reach.
 bool FindStarPort(int16_t start) {
-  if (StarPortSearch == nullptr) return false;
-  StarPortSearch(start);
+  PreStarPortRecursive(start);
   return NumFound > 0 && IsSector(FinalSector);
 }
 
@@ -144,10 +144,7 @@ void PurchaseShields(int16_t sector) {
   if (!relay) {
     if (!FindStarPort(home)) {
       AnsiPrint("0;1;37m");
-      ConWrite(StarPortSearch == nullptr
-                   ? "\n\nThe search for the nearest class 0 or 9 port is not available; "
-                     "type the port's sector before the P.\n\n"
-                   : "\n\nNo class 0 or 9 port is known within 20 warps.\n\n");
+      ConWrite("\n\nNo class 0 or 9 port is known within 20 warps.\n\n");
       AnsiPrint("0m");
       return;
     }

@@ -268,6 +268,20 @@ TEST_F(PlanetTest, ShieldsIntoTheCitadelWhateverTheCaseOfItsPrompt) {
   }
 }
 
+TEST_F(PlanetTest, ShieldsAtTheNearestStarPort) {
+  // /P: sector 77, a class 0 port two warps away, is the nearest.
+  Sectora[234].WarpTo[0] = 300;
+  Sectora[300].WarpTo[0] = 77;
+  Sectora[300].WarpTo[1] = 234;
+  std::memcpy(Sectors[77].PortType, "000", 4);
+  std::memcpy(Sectors[900].PortType, "999", 4);  // unreachable
+  ShieldScript(line, "\r\nCitadel command (?=help) ", "250");
+  PurchaseShields(234);
+  EXPECT_EQ(FinalSector, 77);
+  EXPECT_EQ(line->pending_rules(), 0u) << line->sent();
+  EXPECT_EQ(LastPlanetTally.shields, 250);
+}
+
 TEST_F(PlanetTest, ShieldCountAboveTheSixteenBitRange) {
   std::memcpy(Sectors[77].PortType, "000", 4);
   ShieldScript(line, "\r\nCitadel command (?=help) ", "70000");

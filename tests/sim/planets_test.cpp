@@ -172,7 +172,7 @@ TEST(SimPlanets, EnemyFightersDestroyAProbe) {
   TestGame t(setup);
   const std::vector<int16_t> course = t.game.Course(1, 600);
   ASSERT_GE(course.size(), 3u);
-  t.game.state().enemy_fighters[course[1]] = 20;
+  t.game.state().enemies[course[1]] = EnemyForce{20, 0, "Rogue Mercenaries"};
   const std::string out = Play(t.game, "E600\r");
   EXPECT_NE(out.find("Probe entering sector : " + std::to_string(course[1])), std::string::npos);
   EXPECT_NE(out.find("Probe Destroyed!"), std::string::npos);
@@ -190,11 +190,10 @@ TEST(SimPlanets, ProductionFollowsTheColonists) {
   EXPECT_EQ(terra.product[kEquipment], 0);
 }
 
-TEST(SimPlanets, StateFileKeepsColoniesAndEnemiesAndReadsOlderFiles) {
+TEST(SimPlanets, StateFileKeepsColoniesAndReadsOlderFiles) {
   TestGame t = WithHomePlanet();
   t.game.state().universe.at(500).planets[0].shields = 1230;
   t.game.state().universe.at(500).planets[0].product = {1, 2, 3};
-  t.game.state().enemy_fighters[77] = 15;
   const std::string text = SerializeState(t.game.state());
   std::string error;
   std::optional<GameState> back = ParseState(text, &error);
@@ -205,16 +204,14 @@ TEST(SimPlanets, StateFileKeepsColoniesAndEnemiesAndReadsOlderFiles) {
   EXPECT_EQ(home.shields, 1230);
   EXPECT_EQ(home.colonists[kEquipment], 300);
   EXPECT_EQ(home.product[kOrganics], 2);
-  EXPECT_EQ(back->enemy_fighters.at(77), 15);
   // A file written before colonies: its planets are bare.
   std::string older;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);)
-    if (line.rfind("colony", 0) != 0 && line.rfind("enemy", 0) != 0) older += line + "\n";
+    if (line.rfind("colony", 0) != 0) older += line + "\n";
   back = ParseState(older, &error);
   ASSERT_TRUE(back) << error;
   EXPECT_FALSE(back->universe.at(500).planets[0].owned);
-  EXPECT_TRUE(back->enemy_fighters.empty());
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ class PlanetsE2eTest : public ::testing::Test {
     game.player.sector = static_cast<int16_t>(home);
   }
   void TearDown() override {
-    if (!std::getenv("QV_KEEP")) fs::remove_all(dir);
+    std::error_code ignored;  // a game still writing its state may race the removal
+    if (!std::getenv("QV_KEEP")) fs::remove_all(dir, ignored);
     ResetAllState();
   }
   static qv::sim::GameSetup GameOptions() {
@@ -90,11 +91,13 @@ class PlanetsE2eTest : public ::testing::Test {
     qv::ACmdSent = 1;
     std::memcpy(qv::Sectors[1].PortType, "000", 4);
     std::memcpy(qv::Sectors[game.universe.stardock].PortType, "999", 4);
+    if (known) known(game.universe);
     // The lane ends as the data file knows them already: no lanes to plot.
-    qv::LaneList[0] = 1;
+    int zeros = 0;
+    for (int16_t s = 1; s <= 1000; ++s)
+      if (std::strcmp(qv::Sectors[s].PortType, "000") == 0 && zeros < 3) qv::LaneList[zeros++] = s;
     qv::LaneList[3] = game.universe.stardock;
     qv::UpdateLanesOn = 0;
-    if (known) known(game.universe);
     qv::DatabaseError derror;
     ASSERT_TRUE(qv::SaveDataFile(&derror)) << derror.message;
     fs::current_path(here);
@@ -219,6 +222,7 @@ TEST_F(PlanetsE2eTest, ShieldsArriveInTheCitadel) {
   } cases[] = {
       {"class 0 port", 1, false},
       {"StarDock", game.universe.stardock, false},
+      {"the nearest class 0 or 9 port (none typed)", 0, false},
       {"a long name in a landing list", 1, true},
   };
   for (const auto& c : cases) {
@@ -228,7 +232,13 @@ TEST_F(PlanetsE2eTest, ShieldsArriveInTheCitadel) {
       planets[0].name = "The Long Winding Road Of Far Away Colony Rocks";
       planets.push_back({'K', "Other Rock"});
     }
-    WriteFiles();
+    // The search for the nearest port needs the warps: all of them known.
+    WriteFiles(c.port != 0 ? nullptr : +[](const qv::sim::Universe& u) {
+      for (int s = 1; s <= u.size; ++s)
+        for (size_t i = 0; i < u.at(s).warps.size() && i < 7; ++i)
+          qv::Sectora[s].WarpTo[i] = u.at(s).warps[i];
+      for (int s : u.class0) std::memcpy(qv::Sectors[s].PortType, "000", 4);
+    });
     written_ = fs::last_write_time(dir / "game.state");
     auto p = Start();
     p->Send("/o3\r1\r\r");
@@ -239,7 +249,7 @@ TEST_F(PlanetsE2eTest, ShieldsArriveInTheCitadel) {
       p->Send(std::to_string(qv::sim::PlanetNumber(game.universe, home, 0)) + "\r");
     }
     ASSERT_TRUE(p->Expect("Planet command (?=help) [D]", kLong)) << p->output();
-    p->Send("/" + std::to_string(c.port) + "P");
+    p->Send(c.port != 0 ? "/" + std::to_string(c.port) + "P" : "/P");
     ASSERT_TRUE(p->Expect("Shield purchasing:", 180000)) << p->output();
     p->Settle(1000, kLong);
     p->Send("D");
@@ -259,6 +269,17 @@ TEST_F(PlanetsE2eTest, ShieldsArriveInTheCitadel) {
     EXPECT_GT(moved, 0);
     EXPECT_EQ(std::atol(out.c_str() + display + std::strlen("Planetary shields: ")), moved);
     EXPECT_EQ(SavedGame().universe.at(home).planets[0].shields, moved);
+    if (c.port == 0) {
+      // The port the cycle flew to is at the least warps of any class 0 or 9 port.
+      std::smatch at;
+      ASSERT_TRUE(
+          std::regex_search(out, at, std::regex("Press ESC now to stop in sector ([0-9]+)\\.")));
+      qv::sim::Game g(game, clock_);
+      auto hops = [&](int to) { return g.Course(home, to).size() - 1; };
+      size_t nearest = hops(game.universe.stardock);
+      for (int s : game.universe.class0) nearest = std::min(nearest, hops(s));
+      EXPECT_EQ(hops(std::atoi(at[1].str().c_str())), nearest);
+    }
   }
 }
 
