@@ -351,6 +351,31 @@ TEST_F(PlanetsE2eTest, ProbesFillSectorsTheGamesComputerThenKnows) {
   }
 }
 
+// Other traders' fighters round the ship: the first probe is destroyed at its
+// first sector, and no other is launched.
+TEST_F(PlanetsE2eTest, ADestroyedProbeStopsTheLaunching) {
+  game.ship.probes = 5;
+  for (int16_t w : game.universe.at(home).warps)
+    game.enemies[w] = qv::sim::EnemyForce{50, 0, "Rogue Mercenaries"};
+  WriteFiles(+[](const qv::sim::Universe& u) {
+    for (int s = 1; s <= u.size; ++s)
+      for (size_t i = 0; i < u.at(s).warps.size() && i < 7; ++i)
+        qv::Sectora[s].WarpTo[i] = u.at(s).warps[i];
+  });
+  auto p = Start(false);
+  p->Send("/2E");
+  p->Settle(6000, 120000);
+  QuitAndWait(*p);
+  const std::string out = p->output();
+  EXPECT_NE(out.find("Probe Destroyed!"), std::string::npos) << out;
+  size_t launches = 0;
+  for (size_t at = out.find("destination for this probe"); at != std::string::npos;
+       at = out.find("destination for this probe", at + 1))
+    ++launches;
+  EXPECT_EQ(launches, 1u) << out;
+  EXPECT_EQ(SavedGame().ship.probes, 4);
+}
+
 // Version 1.03 leaves its planet with L: a /C cycle there, the colonists on
 // the game's own display.
 TEST_F(PlanetsE2eTest, ColonistsInVersion103) {
