@@ -74,6 +74,7 @@ class PlanetsE2eTest : public ::testing::Test {
   void WriteFiles(void (*known)(const qv::sim::Universe&) = nullptr) {
     std::string error;
     ASSERT_TRUE(qv::sim::SaveStateFile((dir / "game.state").string(), game, &error)) << error;
+    written_ = fs::last_write_time(dir / "game.state");
     qv::ConfigValues v;
     v.InstructionsOn = 0;
     v.AnsiOn = 1;
@@ -239,7 +240,6 @@ TEST_F(PlanetsE2eTest, ShieldsArriveInTheCitadel) {
           qv::Sectora[s].WarpTo[i] = u.at(s).warps[i];
       for (int s : u.class0) std::memcpy(qv::Sectors[s].PortType, "000", 4);
     });
-    written_ = fs::last_write_time(dir / "game.state");
     auto p = Start();
     p->Send("/o3\r1\r\r");
     p->Settle(1000, kLong);
@@ -307,7 +307,6 @@ TEST_F(PlanetsE2eTest, ProbesFillSectorsTheGamesComputerThenKnows) {
     SCOPED_TRACE(c.name);
     game.ship.probes = 2;
     WriteFiles(c.known);
-    written_ = fs::last_write_time(dir / "game.state");
     auto p = Start(false);
     p->Send(c.command);
     p->Settle(6000, 180000);
@@ -374,6 +373,29 @@ TEST_F(PlanetsE2eTest, ADestroyedProbeStopsTheLaunching) {
     ++launches;
   EXPECT_EQ(launches, 1u) << out;
   EXPECT_EQ(SavedGame().ship.probes, 4);
+}
+
+// In a real terminal: the choice said on the screen, and ESC in the second
+// before the next launch stops the launching.
+TEST_F(PlanetsE2eTest, EscBeforeTheNextProbeStopsTheLaunching) {
+  game.ship.probes = 5;
+  WriteFiles(+[](const qv::sim::Universe& u) {
+    for (int s = 1; s <= u.size; ++s)
+      for (size_t i = 0; i < u.at(s).warps.size() && i < 7; ++i)
+        qv::Sectora[s].WarpTo[i] = u.at(s).warps[i];
+  });
+  auto screen = StartInTerminal();
+  screen->Type("/2E");
+  ASSERT_TRUE(screen->WaitFor("Sector chosen so probe will visit", kLong)) << screen->Text();
+  ASSERT_TRUE(screen->WaitFor("Press ESC now to halt lauching of E-probes", 120000))
+      << screen->Text();
+  screen->Press("Escape");
+  screen->Settle(3000, kLong);
+  const std::string text = screen->Text();
+  screen->Type("/q");
+  EXPECT_TRUE(screen->WaitForEnd(kLong));
+  for (int i = 0; i < 50 && !StateWrittenAfterStart(); ++i) usleep(100000);
+  EXPECT_EQ(SavedGame().ship.probes, 4) << text;
 }
 
 // Version 1.03 leaves its planet with L: a /C cycle there, the colonists on
