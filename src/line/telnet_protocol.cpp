@@ -6,15 +6,6 @@ using namespace telnet;
 
 namespace {
 
-bool LocalSupported(uint8_t option) {
-  return option == kBinary || option == kSuppressGoAhead || option == kTerminalType ||
-         option == kNaws;
-}
-
-bool RemoteSupported(uint8_t option) {
-  return option == kBinary || option == kSuppressGoAhead || option == kEcho;
-}
-
 void Send(std::string* out, uint8_t verb, uint8_t option) {
   out->push_back(static_cast<char>(kIac));
   out->push_back(static_cast<char>(verb));
@@ -29,6 +20,18 @@ void SbByte(std::string* out, uint8_t b) {
 
 }  // namespace
 
+bool TelnetProtocol::LocalSupported(uint8_t option) const {
+  if (role_ == Role::kServer)
+    return option == kBinary || option == kSuppressGoAhead || option == kEcho;
+  return option == kBinary || option == kSuppressGoAhead || option == kTerminalType ||
+         option == kNaws;
+}
+
+bool TelnetProtocol::RemoteSupported(uint8_t option) const {
+  if (role_ == Role::kServer) return option == kBinary || option == kSuppressGoAhead;
+  return option == kBinary || option == kSuppressGoAhead || option == kEcho;
+}
+
 std::string TelnetProtocol::Start() {
   std::string out;
   for (uint8_t option : {kBinary, kSuppressGoAhead}) {
@@ -36,6 +39,10 @@ std::string TelnetProtocol::Start() {
     Send(&out, kWill, option);
     remote_[option] = Q::kWantYes;
     Send(&out, kDo, option);
+  }
+  if (role_ == Role::kServer) {  // the client's keys are not echoed by the client
+    local_[kEcho] = Q::kWantYes;
+    Send(&out, kWill, kEcho);
   }
   return out;
 }

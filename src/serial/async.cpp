@@ -11,6 +11,7 @@ namespace qv {
 namespace {
 
 constexpr size_t kPumpBytes = 4096;
+ReceiveTap receive_tap = nullptr;
 
 bool ValidPort(int16_t port) {
   return port >= 0 && port < kAsyncPorts;
@@ -103,6 +104,10 @@ void Async_Store(int16_t port, uint16_t entry) {
   }
 }
 
+void SetReceiveTap(ReceiveTap tap) {
+  receive_tap = tap;
+}
+
 void Async_Pump(int16_t port) {
   if (!ValidPort(port)) return;
   BufferDef& b = Async[port];
@@ -123,6 +128,7 @@ void Async_Pump(int16_t port) {
     }
     if (n == 0) return;
     b.heard_ms = GetClock().NowMs();
+    if (receive_tap) receive_tap(chunk, static_cast<size_t>(n));
     StoreGood(b, chunk, static_cast<size_t>(n));
     room -= static_cast<size_t>(n);
   }

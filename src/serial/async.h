@@ -3,6 +3,7 @@
 // original (UART, interrupt controller) is replaced by a Line; the ring, its
 // entries and the overflow rule are kept, so that a simulated UART can feed
 // Async_Store exactly as the interrupt handler did.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -130,6 +131,10 @@ void Async_Putback(int16_t port, char ch);
 void Async_Store(int16_t port, uint16_t entry);
 // Moves whatever the line has waiting into the ring, as far as it fits.
 void Async_Pump(int16_t port);
+// Sees every run of bytes the line delivers, as it came, before anything
+// reads it (the shared session port); nullptr: none.
+using ReceiveTap = void (*)(const uint8_t* bytes, size_t n);
+void SetReceiveTap(ReceiveTap tap);
 // True once the peer closed the stream and every byte it sent has been read.
 bool Async_LineClosed(int16_t port);
 // The open port's line descriptor for waiting, or -1.
