@@ -74,8 +74,6 @@ constexpr SequenceKey kSequenceKeys[] = {
     {"[1~", 0x47}, {"[2~", 0x52}, {"[3~", 0x53}, {"[4~", 0x4F}, {"[5~", 0x49}, {"[6~", 0x51},
     {"OP", 0x3B},  {"OQ", 0x3C},  {"OR", 0x3D},  {"OS", 0x3E}};
 
-constexpr size_t kMaxSequence = 16;
-
 // The character that ends an escape sequence a terminal sends.
 bool EndsSequence(uint8_t b) {
   return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '~';
@@ -88,6 +86,7 @@ struct SessionPort::Client {
   int fd = -1;
   std::string peer;
   bool joined = false;
+  bool closing = false;  // only its farewell still to send
   bool ended = false;
   TelnetProtocol protocol{TelnetProtocol::Role::kServer};
   std::string out;  // bytes not yet taken by the socket, from out_at
@@ -228,11 +227,12 @@ void SessionPort::ReadFrom(Client& c) {
       return;
     }
     if (n < 0) return;
+    if (c.closing) continue;  // read only to see it go
     std::string data, reply;
     c.protocol.Receive(buf, static_cast<size_t>(n), &data, &reply);
     if (!reply.empty()) Queue(c, reply);
     Typed(c, data);
-    if (c.ended) return;
+    if (c.ended || c.closing) return;
     if (c.sequence.size() == 1) {  // an ESC that nothing followed is the key
       c.sequence.clear();
       PushKey(27, c.id);
@@ -254,11 +254,12 @@ void SessionPort::Flush(Client& c) {
   if (c.out_at == c.out.size()) {
     c.out.clear();
     c.out_at = 0;
+    if (c.closing) c.ended = true;
   }
 }
 
 void SessionPort::Queue(Client& c, const std::string& bytes) {
-  if (c.ended) return;
+  if (c.ended || c.closing) return;
   if (c.out.size() - c.out_at + bytes.size() > kMaxBacklog) {
     End(c, SessionPortEvent::Kind::kDropped, kTooSlow);
     return;
@@ -274,7 +275,7 @@ void SessionPort::Broadcast(const uint8_t* bytes, size_t n) {
   if (clients_.empty()) return;
   std::string encoded;
   for (auto& c : clients_) {
-    if (!c->joined || c->ended) continue;
+    if (!c->joined) continue;
     encoded.clear();
     c->protocol.Encode(bytes, n, &encoded);
     Queue(*c, encoded);
@@ -285,7 +286,7 @@ void SessionPort::Broadcast(const uint8_t* bytes, size_t n) {
 
 void SessionPort::SendTo(int client, std::string_view bytes) {
   for (auto& c : clients_) {
-    if (c->id != client || !c->joined || c->ended) continue;
+    if (c->id != client || !c->joined) continue;
     std::string encoded;
     c->protocol.Encode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &encoded);
     Queue(*c, encoded);
@@ -296,7 +297,7 @@ void SessionPort::SendTo(int client, std::string_view bytes) {
 
 void SessionPort::Typed(Client& c, const std::string& data) {
   for (char ch : data) {
-    if (c.ended) return;
+    if (c.ended || c.closing) return;
     const auto b = static_cast<uint8_t>(ch);
     if (c.joined) {
       KeyByte(c, b);
@@ -386,15 +387,28 @@ std::vector<SessionPortEvent> SessionPort::TakeEvents() {
 
 size_t SessionPort::JoinedCount() const {
   size_t n = 0;
-  for (const auto& c : clients_) n += c->joined && !c->ended;
+  for (const auto& c : clients_) n += c->joined;
   return n;
 }
 
 void SessionPort::End(Client& c, SessionPortEvent::Kind kind, std::string_view farewell) {
   if (c.ended) return;
-  if (!farewell.empty()) SendSome(c.fd, farewell.data(), farewell.size());
-  c.ended = true;
+  if (c.closing) {  // gone before its farewell: nothing more to say
+    c.ended = true;
+    return;
+  }
   events_.push_back({kind, c.id, c.peer});
+  c.joined = false;
+  if (farewell.empty()) {
+    c.ended = true;
+    return;
+  }
+  // What was queued is given up; the farewell goes as soon as the client
+  // takes it, and then the connection is closed.
+  c.closing = true;
+  c.out.assign(farewell);
+  c.out_at = 0;
+  Flush(c);
 }
 
 void SessionPort::Sweep() {

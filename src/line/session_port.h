@@ -33,6 +33,9 @@ class SessionPort {
   static constexpr size_t kMaxKeys = 4096;
   // Longest password read.
   static constexpr size_t kMaxPassword = 64;
+  // Longest escape sequence a client's key may send; longer ones are
+  // dropped up to here.
+  static constexpr size_t kMaxSequence = 16;
   // Clients at once; more are turned away.
   static constexpr size_t kMaxClients = 16;
 
