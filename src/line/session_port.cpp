@@ -86,7 +86,8 @@ struct SessionPort::Client {
   int fd = -1;
   std::string peer;
   bool joined = false;
-  bool closing = false;  // only its farewell still to send
+  bool closing = false;  // only its farewell still to send, then its end to see
+  bool shut = false;     // our side of the connection is closed
   bool ended = false;
   TelnetProtocol protocol{TelnetProtocol::Role::kServer};
   std::string out;  // bytes not yet taken by the socket, from out_at
@@ -254,7 +255,12 @@ void SessionPort::Flush(Client& c) {
   if (c.out_at == c.out.size()) {
     c.out.clear();
     c.out_at = 0;
-    if (c.closing) c.ended = true;
+    // The farewell is out: the client sees the end once it has read it, and
+    // the connection closes when it closes its side.
+    if (c.closing && !c.shut) {
+      shutdown(c.fd, SHUT_WR);
+      c.shut = true;
+    }
   }
 }
 
