@@ -141,6 +141,10 @@ SharedConsole* SharedSession() {
   return shared.get();
 }
 
+SessionPort* SharedSessionPort() {
+  return port.get();
+}
+
 void ShowSessionPortNews() {
   if (!port) return;
   for (const SessionPortEvent& e : port->TakeEvents()) {

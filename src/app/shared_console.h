@@ -55,8 +55,9 @@ class SharedConsole : public Console {
 // port's sockets join every wait, the line's bytes go to its clients. False
 // with *error when it cannot listen.
 bool ShareSession(const std::string& address, const std::string& password, std::string* error);
-// The shared console, or nullptr when the session is not shared.
+// The shared console and its port, or nullptr when the session is not shared.
 SharedConsole* SharedSession();
+SessionPort* SharedSessionPort();
 // Says on the bottom line who joined, left or was dropped since the last
 // call; the main loop calls it while idle.
 void ShowSessionPortNews();
