@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "database/config_settings.h"
+#include "database/listen_setting.h"
+#include "line/session_port.h"
 #include "line_check.h"
 #include "setup_state.h"
 
@@ -27,6 +29,24 @@ int EntryOf(const SetupState& state, const std::string& which) {
       which.size() <= 2)
     return std::stoi(which);
   return 0;
+}
+
+// What is wrong with the session port's setting, or "".
+std::string ListenProblem(const ListenSetting& listen) {
+  if (listen.address.empty()) return "";
+  const size_t colon = listen.address.rfind(':');
+  const std::string port = colon == std::string::npos ? "" : listen.address.substr(colon + 1);
+  if (colon == 0 || port.empty() || port.size() > 5 ||
+      port.find_first_not_of("0123456789") != std::string::npos)
+    return "the session port is HOST:PORT";
+  std::string host = listen.address.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  if (!IsLoopbackHost(host) && listen.password.empty())
+    return "other than a loopback address, the session port needs --listen-password first";
+  if (listen.password.find_first_of(" \t\r\n") != std::string::npos)
+    return "the password is one word";
+  return "";
 }
 
 void Show(const SetupState& state, std::FILE* out) {
@@ -58,6 +78,9 @@ std::string ScriptUsage() {
       "  --line NAME|N=ADDRESS  the entry's line address: telnet://HOST:PORT, tcp://HOST:PORT,\n"
       "                         serial:/dev/DEVICE or exec:COMMAND (empty: none)\n"
       "  --set SETTING=VALUE    a setting, as --show names them\n"
+      "  --listen HOST:PORT     the shared session port, in QUORVANE.LSN (empty: none);\n"
+      "                         other than a loopback address it needs a password\n"
+      "  --listen-password WORD the password clients of the port are asked (empty: none)\n"
       "  --show                 prints the configuration\n"
       "  --start PROGRAM        starts PROGRAM afterwards\n"
       "Settings:\n";
@@ -89,14 +112,17 @@ int RunScript(const std::vector<std::string>& args, const char* self, std::FILE*
                  ScriptUsage().c_str());
     return 2;
   }
-  static const char* const kWithValue[] = {"--add",  "--file", "--remove", "--baud",
-                                           "--line", "--set",  "--start"};
+  static const char* const kWithValue[] = {"--add",   "--file",   "--remove",
+                                           "--baud",  "--line",   "--set",
+                                           "--start", "--listen", "--listen-password"};
   SetupState state;
   std::string error;
   if (!LoadSetup(&state, &error)) {
     std::fprintf(err, "qvnsetup: %s\n", error.c_str());
     return 1;
   }
+  ListenSetting listen = LoadListenSetting();
+  bool listen_changed = false;
   // The files are written only when an option changes something.
   bool changed = false, show = false;
   std::string start;
@@ -147,6 +173,15 @@ int RunScript(const std::vector<std::string>& args, const char* self, std::FILE*
     } else if (opt == "--start") {
       start = value;
       continue;
+    } else if (opt == "--listen" || opt == "--listen-password") {
+      (opt == "--listen" ? listen.address : listen.password) = value;
+      problem = ListenProblem(listen);
+      listen_changed = true;
+      if (problem.empty()) continue;
+      if (opt == "--listen-password") {  // never repeated where it can be seen
+        std::fprintf(err, "qvnsetup: %s: %s\n", opt.c_str(), problem.c_str());
+        return 2;
+      }
     } else {
       std::fprintf(err, "qvnsetup: cannot use %s %s\n%s", opt.c_str(), value.c_str(),
                    ScriptUsage().c_str());
@@ -162,10 +197,17 @@ int RunScript(const std::vector<std::string>& args, const char* self, std::FILE*
     std::fprintf(err, "qvnsetup: %s\n", error.c_str());
     return 1;
   }
+  if (listen_changed && !SaveListenSetting(listen, &error)) {
+    std::fprintf(err, "qvnsetup: %s\n", error.c_str());
+    return 1;
+  }
   if (show) {
     if (!state.existed && !changed)
       std::fprintf(err, "qvnsetup: no %s yet; these are the start values\n", kConfigFileName);
     Show(state, out);
+    std::fprintf(out, "%-18s %s (password %s)\n", "listen",
+                 listen.address.empty() ? "none" : listen.address.c_str(),
+                 listen.password.empty() ? "none" : "set");
   }
   if (!start.empty()) {
     std::fflush(nullptr);
