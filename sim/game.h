@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/clock.h"
+#include "sim/combat.h"
 #include "sim/universe.h"
 
 namespace qv::sim {
@@ -75,6 +76,7 @@ struct GameState {
   std::vector<uint8_t> avoided;   // per sector: the course plotter goes round it
   std::vector<uint8_t> scanned;   // per sector: seen by a holographic scan
   std::map<int16_t, Deployment> fighters;
+  std::map<int16_t, EnemyForce> enemies;  // other traders' fighters, by sector
   std::vector<std::string> announcements;
   std::vector<LogEntry> log;
   int64_t created = 0;                      // clock time the game began
@@ -93,6 +95,10 @@ struct GameSetup {
   Ship ship;
   int32_t initial_age = 1;
   std::map<int16_t, int32_t> mines;  // per sector
+  // Placed after generation: enemy fighters {sector, count, mode} and NavHaz
+  // {sector, percent}.
+  std::vector<std::array<int32_t, 3>> enemies;
+  std::vector<std::array<int32_t, 2>> navhaz;
 };
 
 GameState NewGame(const GameSetup& setup, int64_t now);
@@ -145,6 +151,12 @@ class Game {
   // Fighters: those the player controls in the current sector, and setting the
   // number left there (the rest return to the ship).
   int32_t FightersHere() const;
+  // Other traders' fighters here; nullptr when there are none.
+  EnemyForce* EnemiesHere();
+  // One wave of `sent` of the ship's fighters against those here.
+  WaveResult AttackEnemies(int32_t sent);
+  // Back along a warp to `sector` after an encounter, paying its turns.
+  void Retreat(int sector);
   bool CanDeployHere() const;
   // Sets the sector's fighters to count (<= ship + sector); false if too many.
   bool DeployFighters(int32_t count, bool corp, FighterMode mode);

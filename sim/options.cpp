@@ -47,6 +47,8 @@ const char* Usage() {
          "  --alignment N       starting alignment (default 0)\n"
          "  --corp N            corporation number (default 0: none)\n"
          "  --sector N          starting sector (default 1)\n"
+         "  --enemy-fighters S:N[:d|o|t]  N fighters of another trader in sector S\n"
+         "  --navhaz S:P        P percent NavHaz in sector S\n"
          "  --psychic-probe     fit a psychic probe\n"
          "  --holo-scanner      fit a holographic scanner\n"
          "  --density-scanner   fit a density scanner\n"
@@ -133,6 +135,32 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       {"--time-limit", number(0, 6000, [&](int64_t n) { o.session.time_limit_minutes = int(n); })},
       {"--write-timeout", number(1, 3600, [&](int64_t n) { o.write_timeout_seconds = int(n); })},
       {"--clock", number(0, INT64_MAX / 2, [&](int64_t n) { o.fixed_clock = n; })},
+      {"--enemy-fighters",
+       [&](const std::string& v) {
+         // SECTOR:COUNT, optionally :d, :o or :t for the mode.
+         int64_t sector, count;
+         const size_t colon = v.find(':');
+         if (colon == std::string::npos) return false;
+         const size_t mode_at = v.find(':', colon + 1);
+         const std::string count_text = v.substr(colon + 1, mode_at - colon - 1);
+         const std::string mode = mode_at == std::string::npos ? "d" : v.substr(mode_at + 1);
+         if (!ToInt(v.substr(0, colon), 1, kMaxSectors, &sector) ||
+             !ToInt(count_text, 1, 999999, &count) || (mode != "d" && mode != "o" && mode != "t"))
+           return false;
+         const int m = mode == "o" ? 1 : mode == "t" ? 2 : 0;
+         o.setup.enemies.push_back({int32_t(sector), int32_t(count), m});
+         return true;
+       }},
+      {"--navhaz",
+       [&](const std::string& v) {
+         int64_t sector, percent;
+         const size_t colon = v.find(':');
+         if (colon == std::string::npos || !ToInt(v.substr(0, colon), 1, kMaxSectors, &sector) ||
+             !ToInt(v.substr(colon + 1), 0, 100, &percent))
+           return false;
+         o.setup.navhaz.push_back({int32_t(sector), int32_t(percent)});
+         return true;
+       }},
   };
   std::map<std::string, std::function<void()>> flags = {
       {"--no-ansi", [&] { o.session.style.ansi = false; }},

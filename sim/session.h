@@ -45,6 +45,9 @@ class Session {
   // moves' questions (session_move.cpp): false when the drive is not used
   bool TransWarp(int target, const std::vector<int16_t>& path);
   void AskAvoid(int target);
+  // Another trader's fighters in the sector just entered from `from`: the
+  // attack/retreat question until they are destroyed or the ship retreats.
+  void Encounter(int from);
   void Info();
   void Version();
   bool Quit();

@@ -186,6 +186,7 @@ std::string SerializeState(const GameState& s) {
   for (const auto& [sector, d] : s.fighters) {
     w.Put("fighters", sector, d.count, int{d.corp}, static_cast<int>(d.mode), d.tolls);
   }
+  for (const auto& [sector, e] : s.enemies) w.Put("enemy", sector, e.count, e.mode, e.owner);
   for (const std::string& a : s.announcements) w.Put("announcement", a);
   for (const LogEntry& e : s.log) w.Put("log", e.when, e.text);
   w.Put("time", s.created, s.initial_age, s.last_day);
@@ -439,6 +440,17 @@ std::optional<GameState> ParseState(const std::string& text, std::string* error)
           d.corp = corp != 0;
           d.mode = static_cast<FighterMode>(mode);
           d.tolls = static_cast<int32_t>(tolls);
+          return true;
+        }}},
+      {"enemy",
+       {5,
+        [&](size_t i, const std::vector<std::string>& f) {
+          int64_t n, count, mode;
+          if (!size || !sector_no(f[1], &n) || !Num(f[2], 1, 99999999, &count) ||
+              !Num(f[3], 0, 2, &mode) || f[4].empty() || s.enemies.count(static_cast<int16_t>(n)))
+            return fail(i, "bad enemy record");
+          s.enemies[static_cast<int16_t>(n)] =
+              EnemyForce{static_cast<int32_t>(count), static_cast<int>(mode), f[4]};
           return true;
         }}},
       {"announcement",

@@ -4,6 +4,7 @@
 #include "app/merge_command.h"
 #include "app/program_exit.h"
 #include "automation/computer.h"
+#include "automation/goto.h"
 #include "automation/steal.h"
 #include "automation/trade.h"
 #include "database/config.h"
@@ -59,11 +60,12 @@ constexpr CommandRow kCommands[] = {
     {'C', nullptr, "Colonize planet", true, false},
     {'d', [] { PreDestinationRecursive(InputSector); }, "Display Destination path", false, false},
     {'D', nullptr, "Shell to DOS", true, false},
-    {'e', nullptr, "Explore closest unexplored sector", false, true},
+    {'e', [] { PreExploreRecursive(InputSector); }, "Explore closest unexplored sector", false,
+     true},
     {'E', nullptr, "Launch Ether probe", true, true},
     {'f', PreFighterRecursive, "Display Fighter hops and paths", true, false},
-    {'F', nullptr, "Deploy Fighter(s)", true, true},
-    {'g', nullptr, "Go to and deploy/trade/scan", true, false},
+    {'F', DeployFighter, "Deploy Fighter(s)", true, true},
+    {'g', [] { GoToCommand(InputSector); }, "Go to and deploy/trade/scan", true, false},
     {'G', nullptr, "Display Graphical view ", true, false},
     {'h', nullptr, "Haul from planet to planet", true, false},
     {'H', nullptr, "Heist product for planet", true, false},

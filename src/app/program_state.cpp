@@ -5,6 +5,7 @@
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "app/trigger_actions.h"
+#include "automation/goto.h"
 #include "automation/haggle.h"
 #include "automation/steal.h"
 #include "automation/trade.h"
@@ -48,6 +49,7 @@ void ResetProgramState() {
   RestartArgs.clear();
   ResetHaggleState();
   ResetTradeState();
+  ResetGoToState();
   ResetStealState();
   ResetTermination();
 }
