@@ -264,7 +264,7 @@ void SessionPort::Flush(Client& c) {
   }
 }
 
-void SessionPort::Queue(Client& c, const std::string& bytes) {
+void SessionPort::Queue(Client& c, std::string_view bytes) {
   if (c.ended || c.closing) return;
   if (c.out.size() - c.out_at + bytes.size() > kMaxBacklog) {
     End(c, SessionPortEvent::Kind::kDropped, kTooSlow);
@@ -279,13 +279,20 @@ void SessionPort::Queue(Client& c, const std::string& bytes) {
 
 void SessionPort::Broadcast(const uint8_t* bytes, size_t n) {
   if (clients_.empty()) return;
-  std::string encoded;
+  // Encoded once for the clients in binary mode and once for the others.
+  std::string encoded[2];
+  bool made[2] = {false, false};
   for (auto& c : clients_) {
     if (!c->joined) continue;
-    encoded.clear();
-    c->protocol.Encode(bytes, n, &encoded);
-    Queue(*c, encoded);
-    if (!c->ended) Flush(*c);
+    const int binary = c->protocol.LocalOn(telnet::kBinary) ? 1 : 0;
+    if (!made[binary]) {
+      c->protocol.Encode(bytes, n, &encoded[binary]);
+      made[binary] = true;
+    }
+    // Handed to the system in large pieces: by Service, or here once a
+    // good part has gathered.
+    Queue(*c, encoded[binary]);
+    if (c->out.size() - c->out_at >= kSendAt) Flush(*c);
   }
   Sweep();
 }
@@ -295,10 +302,23 @@ void SessionPort::SendTo(int client, std::string_view bytes) {
     if (c->id != client || !c->joined) continue;
     std::string encoded;
     c->protocol.Encode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &encoded);
-    Queue(*c, encoded);
-    if (!c->ended) Flush(*c);
+    Send(*c, encoded);
   }
   Sweep();
+}
+
+void SessionPort::Send(Client& c, std::string_view bytes) {
+  if (c.out_at == c.out.size()) {  // nothing queued: straight to the socket
+    const long sent = SendSome(c.fd, bytes.data(), bytes.size());
+    if (sent < 0) {
+      End(c, SessionPortEvent::Kind::kLeft, "");
+      return;
+    }
+    bytes.remove_prefix(static_cast<size_t>(sent));
+    if (bytes.empty()) return;
+  }
+  Queue(c, bytes);
+  Flush(c);
 }
 
 void SessionPort::Typed(Client& c, const std::string& data) {

@@ -29,6 +29,8 @@ class SessionPort {
  public:
   // Bytes kept for one client before it is dropped.
   static constexpr size_t kMaxBacklog = 256 * 1024;
+  // The BBS's bytes gathered for a client before they are sent at once.
+  static constexpr size_t kSendAt = 32 * 1024;
   // Keys kept for the program; more are dropped.
   static constexpr size_t kMaxKeys = 4096;
   // Longest password read.
@@ -57,7 +59,9 @@ class SessionPort {
   // Accepts, reads and writes whatever is ready, without blocking.
   void Service();
 
-  // The BBS's bytes, to every client that has joined.
+  // The BBS's bytes, to every client that has joined. They leave when
+  // kSendAt have gathered, and at the next Service (the waits for input run
+  // it when a client can take more).
   void Broadcast(const uint8_t* bytes, size_t n);
   // The program's own screen bytes for one client (ignored when it is gone).
   void SendTo(int client, std::string_view bytes);
@@ -77,7 +81,8 @@ class SessionPort {
   void Accept();
   void ReadFrom(Client& c);
   void Flush(Client& c);
-  void Queue(Client& c, const std::string& bytes);
+  void Queue(Client& c, std::string_view bytes);
+  void Send(Client& c, std::string_view bytes);
   void Typed(Client& c, const std::string& data);
   void PasswordByte(Client& c, uint8_t b);
   void KeyByte(Client& c, uint8_t b);

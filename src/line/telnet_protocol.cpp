@@ -1,5 +1,7 @@
 #include "line/telnet_protocol.h"
 
+#include <cstring>
+
 namespace qv {
 
 using namespace telnet;
@@ -218,11 +220,22 @@ void TelnetProtocol::Subnegotiation(std::string* reply) {
 }
 
 void TelnetProtocol::Encode(const uint8_t* in, size_t size, std::string* out) const {
-  bool binary = LocalOn(kBinary);
-  for (size_t i = 0; i < size; ++i) {
-    out->push_back(static_cast<char>(in[i]));
-    if (in[i] == kIac) out->push_back(static_cast<char>(kIac));
-    if (in[i] == '\r' && !binary) out->push_back('\0');
+  const bool binary = LocalOn(kBinary);
+  const char* at = reinterpret_cast<const char*>(in);
+  const char* const end = at + size;
+  // Runs up to the next byte that needs a second one after it.
+  while (at < end) {
+    const char* special = static_cast<const char*>(std::memchr(at, kIac, end - at));
+    if (!binary) {
+      const char* limit = special ? special : end;
+      if (const void* cr = std::memchr(at, '\r', limit - at))
+        special = static_cast<const char*>(cr);
+    }
+    const char* run_end = special ? special + 1 : end;
+    out->append(at, run_end);
+    if (special)
+      out->push_back(*special == static_cast<char>(kIac) ? static_cast<char>(kIac) : '\0');
+    at = run_end;
   }
 }
 
