@@ -121,7 +121,7 @@ TEST_F(QvnsetupTest, ScriptRefusesBadValuesAndChangesNothing) {
       {{"--script", "--line", "GAME1.QVN=tcp://bbs.example"}, "No port in line address"},
       {{"--script", "--line", "GAME9.QVN=tcp://h:1"}, "no data-file entry"},
       {{"--script", "--add"}, "needs a value"},
-      {{"--script", "--listen", "0.0.0.0:2300"}, "needs --listen-password"},
+      {{"--script", "--listen", "0.0.0.0:2300"}, "needs a password"},
       {{"--script", "--listen", "127.0.0.1"}, "HOST:PORT"},
       {{"--script", "--listen", "127.0.0.1:23x"}, "HOST:PORT"},
   };
@@ -251,6 +251,21 @@ TEST_F(QvnsetupTest, ScreenEditsSettingsAndDataFiles) {
   EXPECT_FALSE(qv::EntryInUse(c.FileNames[1].c_str()));
   EXPECT_EQ((qv::LineAddressMap{{"GAME1.QVN", "exec:./bbs.sh"}}), Lines());
   EXPECT_NE(std::string::npos, out_.find("data files live in the working directory"));
+}
+
+// The session port on the screen: its password shows as stars, an address
+// off loopback without one is refused, and QUORVANE.LSN is written on save.
+TEST_F(QvnsetupTest, ScreenSetsTheSessionPort) {
+  std::string keys = "p0.0.0.0:2300\r\r";  // refused: no password
+  keys += "p0.0.0.0:2300\rPw9x\r";         // accepted
+  keys += "s";
+  ASSERT_EQ(0, Run({}, keys)) << err_;
+  EXPECT_NE(std::string::npos, out_.find("needs a password")) << out_;
+  EXPECT_NE(std::string::npos, out_.find("****")) << out_;
+  EXPECT_EQ(std::string::npos, out_.find("Pw9x")) << out_;
+  const qv::ListenSetting saved = qv::ParseListenSetting(Slurp(dir_ / qv::kListenFileName));
+  EXPECT_EQ("0.0.0.0:2300", saved.address);
+  EXPECT_EQ("Pw9x", saved.password);
 }
 
 // An address that cannot be used is refused with the reason on the screen,

@@ -5,8 +5,6 @@
 #include <iterator>
 
 #include "database/config_settings.h"
-#include "database/listen_setting.h"
-#include "line/session_port.h"
 #include "line_check.h"
 #include "setup_state.h"
 
@@ -29,24 +27,6 @@ int EntryOf(const SetupState& state, const std::string& which) {
       which.size() <= 2)
     return std::stoi(which);
   return 0;
-}
-
-// What is wrong with the session port's setting, or "".
-std::string ListenProblem(const ListenSetting& listen) {
-  if (listen.address.empty()) return "";
-  const size_t colon = listen.address.rfind(':');
-  const std::string port = colon == std::string::npos ? "" : listen.address.substr(colon + 1);
-  if (colon == 0 || port.empty() || port.size() > 5 ||
-      port.find_first_not_of("0123456789") != std::string::npos)
-    return "the session port is HOST:PORT";
-  std::string host = listen.address.substr(0, colon);
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-    host = host.substr(1, host.size() - 2);
-  if (!IsLoopbackHost(host) && listen.password.empty())
-    return "other than a loopback address, the session port needs --listen-password first";
-  if (listen.password.find_first_of(" \t\r\n") != std::string::npos)
-    return "the password is one word";
-  return "";
 }
 
 void Show(const SetupState& state, std::FILE* out) {
@@ -121,7 +101,7 @@ int RunScript(const std::vector<std::string>& args, const char* self, std::FILE*
     std::fprintf(err, "qvnsetup: %s\n", error.c_str());
     return 1;
   }
-  ListenSetting listen = LoadListenSetting();
+  ListenSetting& listen = state.listen;
   bool listen_changed = false;
   // The files are written only when an option changes something.
   bool changed = false, show = false;
