@@ -1,7 +1,11 @@
 #include "app/shared_console.h"
 
-#include <cstdio>
+#include <poll.h>
 
+#include <cstdio>
+#include <vector>
+
+#include "platform/termination.h"
 #include "platform/wait.h"
 #include "serial/async.h"
 #include "session/screen_output.h"
@@ -45,17 +49,21 @@ int SharedConsole::ReadKey() {
     inner_scan_due_ = false;
     return inner_.ReadKey();
   }
-  for (;;) {
+  for (port_.Service();; port_.Service()) {
     int key = 0, client = 0;
     if (port_.TakeKey(&key, &client)) {
       asker_ = client;
       return key;
     }
     // A console without a keyboard descriptor answers at once (ESC at the
-    // end of its input).
-    if (inner_.KeyPressed() || inner_.InputFd() < 0) break;
-    WaitForInput(-1);
-    port_.Service();
+    // end of its input), and so does one when the program must end.
+    if (inner_.KeyPressed() || inner_.InputFd() < 0 || TerminationRequested()) break;
+    // The keyboard and the port only: a line with bytes waiting must not
+    // turn this wait into a spin.
+    std::vector<pollfd> fds{{inner_.InputFd(), POLLIN, 0}};
+    port_.AddPollFds(&fds);
+    if (int wake = TerminationWakeFd(); wake >= 0) fds.push_back({wake, POLLIN, 0});
+    poll(fds.data(), fds.size(), -1);
   }
   asker_ = 0;
   const int k = inner_.ReadKey();

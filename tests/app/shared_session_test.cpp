@@ -11,6 +11,7 @@
 
 #include "app/main_loop.h"
 #include "app/shared_console.h"
+#include "session/primitives.h"
 #include "session/scrollback.h"
 #include "support/fixture.h"
 #include "support/telnet_test_client.h"
@@ -92,6 +93,21 @@ TEST_F(SharedSessionTest, KeysFromEveryClientReachTheGameAndItsBytesEveryClient)
   RunUntilIdle();
   EXPECT_TRUE(a.ReadUntil([&] { Serve(); }, game, kWait)) << a.data();
   EXPECT_TRUE(b.ReadUntil([&] { Serve(); }, game, kWait)) << b.data();
+}
+
+// A dialogue that waits for a key takes it from a client as from the
+// keyboard, extended keys whole; the client that answered gets what follows.
+TEST_F(SharedSessionTest, AWaitForAKeyIsAnsweredByAClient) {
+  Share();
+  TelnetTestClient client(PortNumber());
+  ServeUntilJoined(1);
+  client.Send("y\x1b[A");
+  EXPECT_EQ('y', WaitKey());
+  int scan = 0;
+  EXPECT_EQ(key::kExtended, ReadKeyFull(&scan));
+  EXPECT_EQ(key::kUp, scan);
+  ConWrite("Answered.\n");
+  EXPECT_TRUE(client.ReadUntil([&] { Serve(); }, "Answered.\r\n", kWait)) << client.data();
 }
 
 // The game sends 8 MiB while one client reads nothing: it is dropped, the
