@@ -1,6 +1,7 @@
 #include "app/command_table.h"
 
 #include "app/datafile_selection.h"
+#include "app/export_command.h"
 #include "app/merge_command.h"
 #include "app/program_exit.h"
 #include "automation/computer.h"
@@ -105,6 +106,7 @@ constexpr CommandRow kCommands[] = {
     {'-', [] { AdjustFactor(-1); }, nullptr, false, false},
     {'/', [] { SendString("!"); }, nullptr, false, true},
     {'m', OldMenuKey, nullptr, false, false},
+    {'J', ExportDatabase, nullptr, false, false},
 };
 
 }  // namespace
