@@ -9,6 +9,7 @@
 #include "automation/steal.h"
 #include "automation/trade.h"
 #include "database/config.h"
+#include "map/map_view.h"
 #include "navigation/isolated.h"
 #include "navigation/paths.h"
 #include "navigation/search_engine.h"
@@ -67,7 +68,7 @@ constexpr CommandRow kCommands[] = {
     {'f', PreFighterRecursive, "Display Fighter hops and paths", true, false},
     {'F', DeployFighter, "Deploy Fighter(s)", true, true},
     {'g', [] { GoToCommand(InputSector); }, "Go to and deploy/trade/scan", true, false},
-    {'G', nullptr, "Display Graphical view ", true, false},
+    {'G', GraphStart, "Display Graphical view ", true, false},
     {'h', nullptr, "Haul from planet to planet", true, false},
     {'H', nullptr, "Heist product for planet", true, false},
     {'i', [] { Isolated(InputSector); }, "Display Isolated sectors *", false, false},
