@@ -1,8 +1,11 @@
 #include "app/command_table.h"
 
 #include "app/datafile_selection.h"
+#include "app/menu.h"
 #include "app/merge_command.h"
+#include "app/notes_commands.h"
 #include "app/program_exit.h"
+#include "app/shell_command.h"
 #include "automation/trade.h"
 #include "database/config.h"
 #include "navigation/isolated.h"
@@ -51,12 +54,12 @@ constexpr CommandRow kCommands[] = {
     // letter, operation, menu text, advanced, keeps the bottom line
     {'a', [] { AdjacentSectors(InputSector, ContWarp); }, "Display Adjacent sectors", false, false},
     {'&', NextFive, "Display next five sectors for *", false, false},
-    {'b', nullptr, "Enter/edit Bbs file notes", false, false},
+    {'b', EditDataBaseNotes, "Enter/edit Bbs file notes", false, false},
     {'B', nullptr, "Buy for and/or sell from planet", true, false},
-    {'c', nullptr, "Enter/edit Configuration notes", false, false},
+    {'c', EditConfigNotes, "Enter/edit Configuration notes", false, false},
     {'C', nullptr, "Colonize planet", true, false},
     {'d', [] { PreDestinationRecursive(InputSector); }, "Display Destination path", false, false},
-    {'D', nullptr, "Shell to DOS", true, false},
+    {'D', ShellDOS, "Shell to DOS", true, false},
     {'e', nullptr, "Explore closest unexplored sector", false, true},
     {'E', nullptr, "Launch Ether probe", true, true},
     {'f', PreFighterRecursive, "Display Fighter hops and paths", true, false},
@@ -94,7 +97,7 @@ constexpr CommandRow kCommands[] = {
     {'x', CrossTradingPairs, "Display cross trading pairs *", false, false},
     {'X', [] { SpecializedPrompt(InputSector); }, "Display specialized trading pairs *", true,
      false},
-    {'?', nullptr, "Display this menu of commands", false, false},
+    {'?', DisplayMenu, "Display this menu of commands", false, false},
     {'Z', ZipBbsFile, "Zip to new BBS database file", true, false},
     // Not in the menu.
     {'+', [] { AdjustFactor(+1); }, nullptr, false, false},

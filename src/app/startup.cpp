@@ -8,6 +8,7 @@
 #include "app/config_file.h"
 #include "app/datafile_selection.h"
 #include "app/main_loop.h"
+#include "app/menu.h"
 #include "app/program_exit.h"
 #include "database/config.h"
 #include "database/datafile_lock.h"
@@ -133,6 +134,7 @@ int StartUp(const ProgramArgs& args) {
   std::srand(static_cast<unsigned>(GetClock().NowSeconds()));
   Time = static_cast<int32_t>(GetClock().NowSeconds());
   Command = '?';
+  StartUpScreens();
 
   Con().ClrScr();
   if (!OpenSessionLine()) return Fatal("Press any key to exit.\n");
