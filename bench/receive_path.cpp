@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -125,21 +126,32 @@ void BM_BareScreenModel(benchmark::State& state) {
 
 // Passes of the game text through the main loop on console; the saves the
 // passes made are counted from the data file each leaves behind.
-void RunPasses(benchmark::State& state, qv::Console& console) {
+// With a terminal console, the passes' time without the console's drawing
+// is reported too: the test clock makes the pauses before which the screen
+// is drawn free, which in a session last 100 ms and more each.
+void RunPasses(benchmark::State& state, qv::Console& console,
+               const qv::TerminalConsole* terminal = nullptr) {
   const std::string& text = GameText();
   qv::TestClock clock;  // pauses of answers the triggers send cost no time
   qv::SetClock(&clock);
   int saves = 0;
+  int64_t passes_ns = 0, drawing_ns = 0;
   for (auto _ : state) {
     state.PauseTiming();
     FreshSession();
     std::filesystem::remove(kDataFile);
     qv::SetConsole(&console);
     qv::Async_OpenLine(qv::Port, std::make_unique<TextLine>(text), 32000);
+    const int64_t drawn_before = terminal ? terminal->DrawingNs() : 0;
+    const auto began = std::chrono::steady_clock::now();
     state.ResumeTiming();
     while (!qv::RunUntilIdle()) {
     }
     state.PauseTiming();
+    passes_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     std::chrono::steady_clock::now() - began)
+                     .count();
+    if (terminal) drawing_ns += terminal->DrawingNs() - drawn_before;
     saves += std::filesystem::exists(kDataFile);
     qv::Async_Close(qv::Port);
     qv::SetConsole(nullptr);
@@ -148,6 +160,11 @@ void RunPasses(benchmark::State& state, qv::Console& console) {
   qv::SetClock(nullptr);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.counters["saves/pass"] = static_cast<double>(saves) / state.iterations();
+  if (terminal && passes_ns > drawing_ns) {
+    state.counters["drawing_ms/pass"] = drawing_ns / 1e6 / state.iterations();
+    state.counters["bytes_per_second_drawing_apart"] =
+        static_cast<double>(state.iterations() * text.size()) / ((passes_ns - drawing_ns) / 1e9);
+  }
 }
 
 void BM_FullReceivePath(benchmark::State& state) {
@@ -216,7 +233,7 @@ PtyTerminal& Terminal() {
 }
 
 void BM_FullReceivePathTerminal(benchmark::State& state) {
-  RunPasses(state, *Terminal().console());
+  RunPasses(state, *Terminal().console(), Terminal().console());
 }
 
 // The drawing: one screen of the game text received, then drawn on the
@@ -247,16 +264,23 @@ BENCHMARK(BM_TerminalDrawsAScreen)->Unit(benchmark::kMicrosecond)->UseRealTime()
 // The console report, plus each benchmark's throughput for the table: the
 // median of its repetitions, or its one run.
 class RatioReporter : public benchmark::ConsoleReporter {
+  static constexpr const char* kApart = "/drawing-apart";
+
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type == Run::RT_Aggregate && !median) continue;
-      auto it = run.counters.find("bytes_per_second");
-      if (it == run.counters.end()) continue;
       const std::string& name = run.run_name.function_name;
-      if (median || !medians_.count(name)) rate_[name] = it->second.value;
+      const bool take = median || !medians_.count(name);
       if (median) medians_.insert(name);
+      if (!take) continue;
+      for (const char* counter : {"bytes_per_second", "bytes_per_second_drawing_apart"}) {
+        auto it = run.counters.find(counter);
+        if (it == run.counters.end()) continue;
+        const bool apart = std::strcmp(counter, "bytes_per_second") != 0;
+        rate_[apart ? name + kApart : name] = it->second.value;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -267,12 +291,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 GameText().size() / kMiB);
     std::printf("%-44s %10s %8s\n", "", "MiB/s", "x bare");
     const struct {
-      const char* name;
+      std::string name;
       const char* label;
     } rows[] = {
         {"BM_BareScreenModel", "bare screen model"},
         {"BM_FullReceivePath", "full receive path, headless console"},
         {"BM_FullReceivePathTerminal", "full receive path, terminal console on a pty"},
+        {"BM_FullReceivePathTerminal" + std::string(kApart), "  the same, its drawing apart"},
     };
     for (const auto& row : rows) {
       auto it = rate_.find(row.name);

@@ -9,8 +9,8 @@
 # shellcheck disable=SC2086
 set -eu
 
-RUNTIME="cmake make g++ pkg-config libncurses-dev"
-DEVELOPMENT="libgtest-dev libgmock-dev libbenchmark-dev clang-format tmux"
+RUNTIME="cmake make g++ pkg-config libncurses-dev libsdl2-dev libpng-dev"
+DEVELOPMENT="libgtest-dev libgmock-dev libbenchmark-dev clang-format tmux xvfb xdotool"
 
 case "${1:-}" in
   "") PACKAGES="$RUNTIME $DEVELOPMENT" ;;

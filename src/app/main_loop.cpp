@@ -103,9 +103,11 @@ void KeyboardStep() {
   KbData = static_cast<char>(k);
   AnsiPrint("0m");
   if (k == key::kExtended) {
+    if (ScrollingOn) EndViewSearchPrompt();
     ExtendedKey(ReadPlayerKey());
     return;
   }
+  if (ScrollViewKey(k)) return;
   LeaveScrollView();
   if (k == key::kEsc) {
     AutoGoOn = 0;

@@ -10,6 +10,7 @@
 #include "app/main_loop.h"
 #include "app/menu.h"
 #include "app/program_exit.h"
+#include "app/reconnect.h"
 #include "database/config.h"
 #include "database/datafile_lock.h"
 #include "database/line_addresses.h"
@@ -150,11 +151,15 @@ int RunSession(const ProgramArgs& args) {
     UnlockDataFile();
     return status;
   }
-  MainLoop();
+  Reconnect offer;
+  do {
+    MainLoop();
+    offer = OfferReconnect();
+  } while (offer == Reconnect::kConnected);
   AnsiPrint("0m");
   if (TerminationRequested()) {
     ConWrite("\nQuorvane was asked to stop; saving and leaving the line up.\n");
-  } else {
+  } else if (offer == Reconnect::kNotOffered) {
     ConWrite("\nConnection to the BBS closed.\n");
   }
   Con().Flush();

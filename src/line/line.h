@@ -35,5 +35,8 @@ class Line {
 // "exec:COMMAND". On failure returns nullptr and sets *error to a sentence
 // that names the address and the system's reason.
 std::unique_ptr<Line> OpenLine(const std::string& address, int32_t baud, std::string* error);
+// The last OpenLine of a network address failed because the player pressed
+// ESC (or a termination signal came) while it connected.
+inline bool LineOpenCancelled = false;
 
 }  // namespace qv

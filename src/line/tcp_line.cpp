@@ -48,6 +48,7 @@ int ConnectTcp(const std::string& host, const std::string& port, const std::stri
     return -1;
   }
   int fd = -1, err = 0;
+  LineOpenCancelled = false;
   for (addrinfo* ai = found; ai && fd < 0 && err != ECANCELED; ai = ai->ai_next) {
     fd = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
     if (fd < 0) {
@@ -62,6 +63,7 @@ int ConnectTcp(const std::string& host, const std::string& port, const std::stri
     }
   }
   freeaddrinfo(found);
+  LineOpenCancelled = err == ECANCELED;
   if (fd < 0) {
     *error = "Cannot connect to " + host + " port " + port + " for line \"" + address +
              "\": " + (err == ECANCELED ? "cancelled" : std::strerror(err)) + ".";

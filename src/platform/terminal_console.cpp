@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -298,6 +299,7 @@ void TerminalConsole::DrawNote(int row, int col, const std::string& text) {
 // marked as such. Narrower than 80 columns, the last row says so.
 void TerminalConsole::Flush() {
   if (!open_ || suspended_) return;
+  const auto began = std::chrono::steady_clock::now();
   const ScreenFrame& f = shown().frame();
   const int cols = std::min(COLS, ScreenFrame::kCols);
   const bool narrow = COLS < ScreenFrame::kCols && LINES > 1;
@@ -332,6 +334,9 @@ void TerminalConsole::Flush() {
     beep();
   }
   refresh();
+  drawing_ns_ +=
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began)
+          .count();
 }
 
 // After a resize: the terminal is blank, so everything is drawn again.

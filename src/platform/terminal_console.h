@@ -44,6 +44,10 @@ class TerminalConsole : public ModelConsole {
   // Gives the terminal back (also done by the destructor and at exit).
   void Close();
 
+  // Wall-clock time spent drawing (in Flush) since the console opened, for
+  // measurements that set the terminal's own drawing apart.
+  int64_t DrawingNs() const { return drawing_ns_; }
+
  private:
   void WriteScreenText();
   TerminalConsole() = default;
@@ -62,6 +66,7 @@ class TerminalConsole : public ModelConsole {
   // What each terminal row shows.
   ScreenFrame::Grid drawn_;
   bool drawn_valid_ = false;
+  int64_t drawing_ns_ = 0;
   int bells_rung_ = 0;
   ColourMode colour_mode_ = ColourMode::kNone;
   bool utf8_ = true;

@@ -7,53 +7,27 @@
 
 #include "platform/console.h"
 #include "platform/file_io.h"
+#include "session/scroll_ring.h"
 #include "session/scrollback.h"
 
 namespace qv {
 
 namespace {
 
+using namespace scroll_ring;
+
 constexpr int kViewRows = 25;
 constexpr size_t kMaxViewLine = 1024;
 
-bool Usable() {
-  return ScrollLength > 0 && ScrollBuffer.size() > ScrollLength;
-}
-
-// The ring has wrapped once its last position has been written. Before that
-// only 0..ScrollIndex-1 hold text, and the steps treat ScrollIndex as the
-// mark before position 0, so the unwritten part is never shown.
-bool Wrapped() {
-  return ScrollBuffer[ScrollLength - 1] != 0xFF;
-}
-
-uint16_t Forward(uint16_t p) {
-  if (!Wrapped() && p == ScrollIndex) return 0;
-  return p + 1 == ScrollLength ? 0 : static_cast<uint16_t>(p + 1);
-}
-
-uint16_t Back(uint16_t p) {
-  if (!Wrapped() && p == 0) return ScrollIndex;
-  return p == 0 ? static_cast<uint16_t>(ScrollLength - 1) : static_cast<uint16_t>(p - 1);
-}
-
-bool AtLineFeed(uint16_t p) {
-  return ScrollBuffer[p] == '\n';
-}
-
 // Back n lines, stopping early at the oldest text (ScrollIndex).
 void BackLines(int n) {
-  for (int i = 0; i < n && Pointer != ScrollIndex; ++i) {
-    Pointer = Back(Pointer);
-    while (!AtLineFeed(Pointer) && Pointer != ScrollIndex) Pointer = Back(Pointer);
-  }
+  for (int i = 0; i < n && Pointer != ScrollIndex; ++i) Pointer = PreviousLine(Pointer);
 }
 
 // Forward n lines; false when the live end (ScrollIndex) was reached.
 bool ForwardLines(int n) {
   for (int i = 0; i < n; ++i) {
-    Pointer = Forward(Pointer);
-    while (!AtLineFeed(Pointer) && Pointer != ScrollIndex) Pointer = Forward(Pointer);
+    Pointer = NextLine(Pointer);
     if (Pointer == ScrollIndex) return false;
   }
   return true;
@@ -85,25 +59,35 @@ void ScrollDown(int lines) {
 
 // The part of a stored line that fits its screen row: escape sequences kept
 // whole, printing characters up to the right margin (one fewer on the last
-// row, where the cursor would scroll the view away).
-std::string WithinRow(const char* line, size_t len, int width) {
+// row, where the cursor would scroll the view away). The printing characters
+// mark.begin..mark.end (counted as SearchableText counts them) are shown in
+// reverse video.
+std::string WithinRow(const char* line, size_t len, int width, ViewMark mark) {
   std::string out;
   int col = 0;
+  size_t printed = 0;
   bool escape = false;
+  const bool marking = mark.end > mark.begin;  // printed is counted only then
+  auto in_mark = [&] { return marking && printed >= mark.begin && printed < mark.end; };
   for (size_t i = 0; i < len; ++i) {
     unsigned char c = static_cast<unsigned char>(line[i]);
     if (escape) {
       out.push_back(static_cast<char>(c));
       escape = !(c >= 'A' && c != '[' && c < 0x80);
+      if (!escape && in_mark()) out += "\x1b[7m";  // the sequence may have reset it
     } else if (c == 27) {
       out.push_back(static_cast<char>(c));
       escape = true;
     } else if (c == '\r') {
       out.push_back(static_cast<char>(c));
       col = 0;
-    } else if (c >= ' ' && col < width) {
-      out.push_back(static_cast<char>(c));
-      ++col;
+    } else if (c >= ' ') {
+      if (marking && printed == mark.begin) out += "\x1b[7m";
+      if (col < width) {
+        out.push_back(static_cast<char>(c));
+        ++col;
+      }
+      if (marking && ++printed == mark.end) out += "\x1b[27m";
     }
   }
   return out;
@@ -117,11 +101,14 @@ void Say(const std::string& text) {
 
 }  // namespace
 
-// The view is drawn over the live screen, which is left as it stands.
+// The view is drawn over the live screen, which is left as it stands. The
+// search's match is marked where its line is shown, and its prompt or
+// verdict takes the top row.
 void FillScreen(uint16_t p) {
   std::vector<std::string> rows;
   if (Usable()) {
     for (int row = 1; row <= kViewRows; ++row) {
+      const uint16_t line = p;
       p = Forward(p);
       size_t len = 0;
       while (p != ScrollIndex && !AtLineFeed(p)) {
@@ -129,19 +116,26 @@ void FillScreen(uint16_t p) {
         p = Forward(p);
       }
       ScrollLine[len] = '\0';
+      const ViewMark mark =
+          view_search.matched && view_search.line == line ? view_search.mark : ViewMark{};
       if (std::strstr(ScrollLine, "[2J")) {
         rows.emplace_back();
       } else {
-        rows.push_back(WithinRow(ScrollLine, len, row < kViewRows ? 80 : 79));
+        rows.push_back(WithinRow(ScrollLine, len, row < kViewRows ? 80 : 79, mark));
       }
       if (p == ScrollIndex) break;
     }
+  }
+  if (!view_search.top_row.empty()) {
+    if (rows.empty()) rows.emplace_back();
+    rows.front() = view_search.top_row;
   }
   Con().ShowView(rows);
 }
 
 void LeaveScrollView() {
   ScrollingOn = 0;
+  view_search = ViewSearch{};
   Con().CloseView();
 }
 

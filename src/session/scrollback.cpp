@@ -49,6 +49,7 @@ void ResetScrollbackState() {
   ScrollBuffer.clear();
   ScrollingOn = 0;
   Pointer = 0;
+  ResetScrollSearch();
   KeepOwnTextInScrollback();
 }
 

@@ -66,4 +66,13 @@ void ScrollEnd();
 void ArrowDown();
 void PageDown();
 
+// The search of the view. An ordinary key while the view is open: "/" and
+// "?" begin a search of newer or older text (typed on the bottom row, Enter
+// searches, ESC or Backspace on nothing gives up), "n" repeats the last one,
+// "N" repeats it the other way. True when the key was the view's.
+bool ScrollViewKey(int key);
+// Gives up a search being typed (an extended key came instead).
+void EndViewSearchPrompt();
+void ResetScrollSearch();
+
 }  // namespace qv

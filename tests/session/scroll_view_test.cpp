@@ -279,3 +279,97 @@ TEST_F(ScrollViewTest, ScrollFileThatCannotBeWrittenIsSaid) {
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+using namespace qv;
+
+class ScrollSearchTest : public ScrollViewTest {
+ protected:
+  // Lines 1..100; 20, 40, 60 and 90 also say where a warp goes, in colour.
+  void SetUp() override {
+    ScrollViewTest::SetUp();
+    Ring(64000);
+    for (int i = 1; i <= 100; ++i) {
+      std::string text = "line " + std::to_string(i);
+      if (i % 20 == 0 || i == 90) text += " \x1b[1;33mwarp\x1b[0m 42";
+      text += "\r\n";
+      Receive(text);
+      screen.Write(text);
+    }
+  }
+  void Keys(const std::string& keys) {
+    for (char k : keys) {
+      EXPECT_TRUE(ScrollViewKey(static_cast<unsigned char>(k))) << "key " << k;
+    }
+  }
+  // The characters of row r shown in reverse video (the text is on black).
+  std::string Marked(int r) {
+    std::string out;
+    const auto& row = screen.shown().frame().grid()[r - 1];
+    for (int c = 0; c < ScreenFrame::kCols; ++c)
+      if (row[c].attr.bg != 0) out.push_back(static_cast<char>(row[c].ch));
+    return out;
+  }
+};
+
+TEST_F(ScrollSearchTest, OlderAndNewerMatchesAreMarkedAndBroughtIntoView) {
+  PageUp();
+  ASSERT_EQ("line 51", Row(1));
+  Keys("?WARP 42");
+  EXPECT_EQ("?WARP 42_", Row(1)) << "the search is typed on the top row";
+  Keys("\r");
+  EXPECT_EQ("line 51", Row(1)) << "line 60 is in view: the view stays";
+  EXPECT_EQ("warp 42", Marked(10)) << "the match, across the colour change";
+  EXPECT_EQ("line 75", Row(25));
+
+  Keys("n");
+  EXPECT_EQ("line 40 warp 42", Row(2)) << "an older match comes to the second row";
+  EXPECT_EQ("warp 42", Marked(2));
+  EXPECT_EQ("", Marked(22)) << "only the match is marked";
+  Keys("n");
+  EXPECT_EQ("line 20 warp 42", Row(2));
+  Keys("n");
+  EXPECT_EQ("Not found: WARP 42", Row(1));
+  EXPECT_EQ("line 20 warp 42", Row(2)) << "nothing found leaves the view";
+
+  Keys("N");
+  EXPECT_EQ("line 19", Row(1)) << "line 40 is in view";
+  EXPECT_EQ("warp 42", Marked(22));
+  Keys("/90 w\r");
+  EXPECT_EQ("line 76", Row(1)) << "a match near the live end shows the last full page";
+  EXPECT_EQ("90 w", Marked(15));
+}
+
+TEST_F(ScrollSearchTest, PromptKeys) {
+  PageUp();
+  Keys("?warpx\b\b\b\b\b");
+  EXPECT_EQ("?_", Row(1));
+  Keys("\b");
+  EXPECT_EQ("line 51", Row(1)) << "Backspace on nothing gives the search up";
+  Keys("/zz");
+  Keys("\x1b");
+  EXPECT_EQ(1, ScrollingOn) << "ESC gives the search up and keeps the view";
+  EXPECT_EQ("line 51", Row(1));
+  Keys("n");
+  EXPECT_EQ("No search yet: / searches newer text, ? older text", Row(1));
+  Keys("?line 5\r");
+  EXPECT_EQ("line 5", Marked(9)) << "line 59 is the nearest older";
+  Keys("?\r");
+  EXPECT_EQ("line 5", Marked(8)) << "Enter alone searches again";
+  EXPECT_FALSE(ScrollViewKey('x')) << "other keys are the game's";
+}
+
+TEST_F(ScrollSearchTest, SearchKeysBelongToTheGameOutsideTheView) {
+  EXPECT_FALSE(ScrollViewKey('/'));
+  EXPECT_FALSE(ScrollViewKey('n'));
+  PageUp();
+  Keys("?warp\r");
+  ScrollEnd();
+  EXPECT_FALSE(ScrollViewKey('n')) << "the view closed";
+  EXPECT_EQ("", Marked(1));
+}
+
+}  // namespace
+}  // namespace qvtest

@@ -393,6 +393,23 @@ TEST_F(TerminalScreenTest, EscInTheCycleAndTheScrollBack) {
         300);
   }
   EXPECT_TRUE(profit) << p->Text();
+  // The view's search: older text, the match in reverse video (on a
+  // background of its text's colour, the rest of the line on black); then a
+  // miss.
+  p->Type("?bought for");
+  p->Press("Enter");
+  const std::regex marked("\x1b\\[4[1-7]mBought for(\x1b\\[[0-9]+m)*\x1b\\[40m: ");
+  EXPECT_TRUE(p->Until(
+      [&] {
+        for (const std::string& row : p->Rows(true))
+          if (std::regex_search(row, marked)) return true;
+        return false;
+      },
+      5000))
+      << ::testing::PrintToString(p->Rows(true));
+  p->Type("?qqzzxx");
+  p->Press("Enter");
+  EXPECT_TRUE(p->Shows("Not found: qqzzxx", 5000)) << p->Text();
   p->Press("End");
   EXPECT_TRUE(p->Until([&] { return p->Rows(true) == live; }, 5000))
       << "the live screen, cell for cell:\n"

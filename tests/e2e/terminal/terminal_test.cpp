@@ -2,7 +2,11 @@
 // line, where players met these: extended keys that reached the game as
 // commands, "Returning to your BBS..." ending the session, two Quorvanes on
 // one data file, and the announcement posted without asking.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,11 +56,13 @@ class TerminalTest : public ::testing::Test {
     if (!std::getenv("QV_KEEP")) fs::remove_all(dir);
   }
 
-  // The configuration: data file GAME1.QVN on this line, no menu at start.
+  // The configuration: data file GAME1.QVN on this line (a command for an
+  // exec: line, or a whole address), no menu at start.
   void Configure(const std::string& line) {
+    const std::string address = line.find("://") == std::string::npos ? "exec:" + line : line;
     const std::string cmd = "cd " + ShellQuote(dir.string()) + " && " +
                             ShellQuote(kBin + "/qvnsetup") + " --script --add GAME1.QVN --line " +
-                            ShellQuote("GAME1.QVN=exec:" + line) +
+                            ShellQuote("GAME1.QVN=" + address) +
                             " --set InstructionsOn=0 --set AnsiOn=1 >/dev/null";
     ASSERT_EQ(0, std::system(cmd.c_str()));
   }
@@ -126,6 +132,55 @@ TEST_F(TerminalTest, LeavingTheGameKeepsTheSessionAsATerminal) {
   tmux->Keys("qv", "/q");
   EXPECT_EQ(0, tmux->WaitExit("qv", kWait)) << tmux->Screen("qv");
   EXPECT_EQ(1, SavedHeader(dir / "GAME1.QVN").sessions);
+}
+
+// A loopback port that nothing listens on now.
+int FreePort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+// The game's server killed in the middle of a screen: Quorvane saves, offers
+// to connect again, and once the game is back the opening dialogue runs on
+// the new connection (the ship information comes again).
+TEST_F(TerminalTest, ReconnectsToAGameKilledAndRestarted) {
+  const std::string port = std::to_string(FreePort());
+  const std::string game =
+      kBin + "/sim/twgame --seed 1 --state game.state --listen 127.0.0.1:" + port + " 2>/dev/null";
+  tmux->Start("game", game);
+  ASSERT_TRUE(PollUntil(kWait, [&] { return FileBytes((dir / "game.pid").string()) != ""; }));
+  Configure("telnet://127.0.0.1:" + port);
+  StartOnANewDataFile("qv");
+  tmux->Keys("qv", "2 Enter");
+  ASSERT_TRUE(tmux->WaitFor("qv", "[2] " + kPrompt, kWait)) << tmux->Screen("qv");
+
+  tmux->Keys("qv", "C");  // the computer's prompt on the screen when the game dies
+  ASSERT_TRUE(tmux->WaitFor("qv", "Computer command", kWait)) << tmux->Screen("qv");
+  kill(tmux->Pid("game"), SIGKILL);
+  ASSERT_TRUE(tmux->WaitFor("qv", "Press R to connect again, any other key to leave:", kWait))
+      << tmux->Screen("qv");
+  EXPECT_EQ(2, SavedHeader(dir / "GAME1.QVN").current_sector) << "saved before asking";
+
+  tmux->Start("game2", game);
+  ASSERT_TRUE(PollUntil(kWait, [&] { return FileBytes((dir / "game2.pid").string()) != ""; }));
+  tmux->Keys("qv", "r");
+  // The new game (its state died with it) starts in sector 1; the ship
+  // information before its prompt is the opening dialogue's.
+  ASSERT_TRUE(PollUntil(kWait, [&] {
+    const std::string screen = tmux->Screen("qv");
+    const size_t info = screen.rfind("Credits");
+    return screen.find("Press R to connect") == std::string::npos && info != std::string::npos &&
+           screen.find("[1] " + kPrompt, info) != std::string::npos;
+  })) << tmux->Screen("qv");
+  tmux->Keys("qv", "/q");
+  EXPECT_EQ(0, tmux->WaitExit("qv", kWait)) << tmux->Screen("qv");
 }
 
 // Two Quorvanes on one data file overwrote each other's discoveries. The
