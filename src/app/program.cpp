@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "app/trigger_actions.h"
 #include "platform/console.h"
+#include "sound/speaker.h"
 
 namespace qv {
 
@@ -18,6 +19,8 @@ namespace {
 // Kept until the process ends, so that an exit from anywhere (ExitCode) still
 // puts the player's terminal back.
 std::unique_ptr<Console> session_console;
+// The bugle's speaker, for the same reason.
+std::unique_ptr<Speaker> session_speaker;
 
 }  // namespace
 
@@ -48,6 +51,8 @@ int ProgramMain(int argc, char** argv) {
     return 1;
   }
   SetConsole(session_console.get());
+  session_speaker = MakeSystemSpeaker();
+  SetSpeaker(session_speaker.get());
   ProgramEndCatcher catcher;
   try {
     return RunSession(args);

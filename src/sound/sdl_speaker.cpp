@@ -1,0 +1,67 @@
+#include "sound/sdl_speaker.h"
+
+#if QV_HAVE_SDL2
+
+#include <SDL.h>
+
+namespace qv {
+
+SdlSpeaker::~SdlSpeaker() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlSpeaker::Open() {
+  if (tried_) return device_ != 0;
+  tried_ = true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 256;  // about 12 ms: a note starts and ends on time
+  want.callback = Fill;
+  want.userdata = this;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlSpeaker::Tone(int hz) {
+  if (Open()) hz_.store(hz);
+}
+
+void SdlSpeaker::Off() {
+  hz_.store(0);
+}
+
+// The device's thread: the tone sounding now, as square-wave samples.
+void SdlSpeaker::Fill(void* self, uint8_t* stream, int len) {
+  auto* speaker = static_cast<SdlSpeaker*>(self);
+  const int n = len / static_cast<int>(sizeof(int16_t));
+  speaker->wave_.Fill(reinterpret_cast<int16_t*>(stream), n, speaker->hz_.load());
+  speaker->samples_.fetch_add(n);
+}
+
+std::unique_ptr<Speaker> MakeSystemSpeaker() {
+  return std::make_unique<SdlSpeaker>();
+}
+
+}  // namespace qv
+
+#else
+
+namespace qv {
+
+std::unique_ptr<Speaker> MakeSystemSpeaker() {
+  return std::make_unique<SilentSpeaker>();
+}
+
+}  // namespace qv
+
+#endif
