@@ -152,7 +152,7 @@ void Bugle() {
   BugleNumber = static_cast<int16_t>(n + 1);
   using Call = int16_t (*)();
   constexpr Call kCalls[] = {Reveille, MessCall, Retreat, Drill, Recall, Assembly, Taps};
-  if (n >= 0 && n < 7) kCalls[n]();
+  if (n >= 0 && n < 7 && GetSpeaker().CanSound()) kCalls[n]();
   BugleNumber = static_cast<int16_t>(BugleNumber % 7);
 }
 

@@ -7,7 +7,8 @@
 namespace qv {
 
 // Plays the next call when BugleOn is set, and moves BugleNumber on (also
-// when ESC cut the call short).
+// when ESC cut the call short, and when the speaker cannot sound, which
+// plays nothing).
 void Bugle();
 
 // One call each; 0 when ESC cut it short, else 1.

@@ -24,6 +24,7 @@ class SdlSpeaker : public Speaker {
 
   void Tone(int hz) override;
   void Off() override;
+  bool CanSound() override { return Open(); }
 
   // Opens the device (once); true while it is open.
   bool Open();

@@ -14,12 +14,16 @@ class Speaker {
   virtual void Tone(int hz) = 0;
   // Silence.
   virtual void Off() = 0;
+  // False when nothing can be heard (no sound device): the bugle then plays
+  // nothing, instead of keeping the player waiting through a silent call.
+  virtual bool CanSound() { return true; }
 };
 
 class SilentSpeaker : public Speaker {
  public:
   void Tone(int) override {}
   void Off() override {}
+  bool CanSound() override { return false; }
 };
 
 // What a speaker played, on the clock in use: stretches of one tone or of

@@ -201,6 +201,15 @@ TEST_F(BugleTest, SuccessiveOccasionsPlayTheSevenCallsInTurn) {
   }
 }
 
+TEST_F(BugleTest, ASpeakerThatCannotSoundPlaysNothingAndKeepsNoOneWaiting) {
+  SetSpeaker(nullptr);  // the silent speaker of a machine without sound
+  BugleOn = 1;
+  BugleNumber = 2;
+  Bugle();
+  EXPECT_TRUE(clock.delays().empty());
+  EXPECT_EQ(BugleNumber, 3);
+}
+
 // A console whose keys arrive at given times of the test clock.
 class TimedKeys : public RecordingConsole {
  public:
@@ -247,6 +256,7 @@ TEST(SoundDeviceTest, NoSoundDeviceIsSilenceWithoutAnErrorOrAWait) {
   {
     SdlSpeaker speaker;
     EXPECT_FALSE(speaker.Open());
+    EXPECT_FALSE(speaker.CanSound());
     speaker.Tone(523);
     speaker.Off();
     EXPECT_EQ(speaker.samples_played(), 0);
@@ -256,7 +266,7 @@ TEST(SoundDeviceTest, NoSoundDeviceIsSilenceWithoutAnErrorOrAWait) {
   std::unique_ptr<Speaker> speaker = MakeSystemSpeaker();
   speaker->Tone(523);
   speaker->Off();
-  SUCCEED() << "built without SDL2: the speaker is silent";
+  EXPECT_FALSE(speaker->CanSound()) << "built without SDL2: the speaker is silent";
 #endif
 }
 
