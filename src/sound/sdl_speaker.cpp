@@ -3,8 +3,45 @@
 #if QV_HAVE_SDL2
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace qv {
+
+namespace {
+
+void NoLog(void*, int, SDL_LogPriority, const char*) {}
+
+// While it lives, what SDL and the sound system below it (ALSA's complaints
+// about a missing card, the disk driver's notice) write to standard error
+// goes nowhere: standard error is the player's terminal, and a line there
+// would land in the middle of the screen.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    SDL_LogSetOutputFunction(NoLog, nullptr);
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
 
 SdlSpeaker::~SdlSpeaker() {
   if (device_ == 0) return;
@@ -15,6 +52,7 @@ SdlSpeaker::~SdlSpeaker() {
 bool SdlSpeaker::Open() {
   if (tried_) return device_ != 0;
   tried_ = true;
+  QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = kRate;

@@ -4,11 +4,13 @@
 // samples written.
 #include "sound/bugle.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -271,6 +273,41 @@ TEST(SoundDeviceTest, NoSoundDeviceIsSilenceWithoutAnErrorOrAWait) {
 }
 
 #if QV_HAVE_SDL2
+
+// Standard error is the player's terminal: opening the device (the machine's
+// default driver, which here may find no card, and the disk driver, which
+// announces itself) writes nothing there.
+TEST(SoundDeviceTest, OpeningTheDeviceWritesNothingOnTheTerminal) {
+  const std::filesystem::path err =
+      std::filesystem::temp_directory_path() / ("qv-stderr-" + std::to_string(getpid()));
+  const std::filesystem::path raw = err.string() + ".raw";
+  for (const char* driver : {"", "disk"}) {
+    SCOPED_TRACE(driver);
+    if (*driver) {
+      setenv("SDL_AUDIODRIVER", driver, 1);
+      setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    }
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int file = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, 2);
+    {
+      SdlSpeaker speaker;
+      speaker.Open();
+      speaker.Tone(440);
+      speaker.Off();
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(file);
+    EXPECT_EQ(std::filesystem::file_size(err), 0u);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+  std::filesystem::remove(err);
+  std::filesystem::remove(raw);
+}
 
 // Time as the sound device counts it: a pause lasts until the device has
 // been handed that many milliseconds of samples, so the file the disk driver
