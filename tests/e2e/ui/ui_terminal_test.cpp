@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "database/config.h"
+#include "database/datafile.h"
 #include "e2e/terminal/terminal_sessions.h"
 
 namespace qvtest {
@@ -211,6 +213,58 @@ TEST_F(UiTerminalTest, ShellRunsOnTheTerminalAndTheScreenAndTheLineComeBack) {
       << "the game still answers\n"
       << Screen();
   Quit();
+}
+
+// /b and /c on the terminal: typing, Home, Insert (overwrite), End, Enter,
+// ESC; each file is saved with its notes.
+TEST_F(UiTerminalTest, TheNotesEditorEditsOnTheWholeScreenAndEachFileKeepsItsNotes) {
+  Configure("");
+  Start();
+  AtThePrompt();
+  tmux->Type(name, "/b");
+  ASSERT_TRUE(tmux->WaitFor(name, "Data Base Notes", kWait)) << Screen();
+  ASSERT_TRUE(tmux->WaitFor(name, "Insert Mode", kWait)) << Screen();
+  tmux->Type(name, "hello world");
+  tmux->Keys(name, "Home IC");
+  tmux->Type(name, "J");
+  tmux->Keys(name, "End Enter");
+  tmux->Type(name, "next");
+  ASSERT_TRUE(tmux->WaitFor(name, "next", kWait)) << Screen();
+  const std::vector<std::string> editing = Lines(Screen());
+  ASSERT_GE(editing.size(), 24u);
+  EXPECT_EQ(editing[0], "Jello world");
+  EXPECT_EQ(editing[1], "next");
+  EXPECT_EQ(editing[20], std::string(29, ' ') + "Data Base Notes");
+  EXPECT_EQ(editing[21], "Press ESC key when done.");  // the mode field blank: overwrite
+  EXPECT_EQ(editing[23], "Use Arrow, Home, End, PgUp, PgDn keys to move cursor.");
+  tmux->Keys(name, "Escape");
+  ASSERT_TRUE(tmux->WaitFor(name, "Command:", kWait)) << Screen();
+  EXPECT_NE(Screen().find("Database being saved to disk file."), std::string::npos) << Screen();
+
+  tmux->Type(name, "/c");
+  ASSERT_TRUE(tmux->WaitFor(name, "Configuration File Notes", kWait)) << Screen();
+  tmux->Type(name, "cfg note");
+  ASSERT_TRUE(tmux->WaitFor(name, "cfg note", kWait)) << Screen();
+  tmux->Keys(name, "Escape");
+  ASSERT_TRUE(tmux->WaitFor(name, "Command:", kWait)) << Screen();
+  tmux->Keys(name, "D");
+  EXPECT_TRUE(tmux->WaitFor(name, "<Re-Display>", kWait)) << Screen();
+  Quit();
+
+  const std::string data = FileBytes((dir / "GAME1.QVN").string());
+  qv::DataFileImage image;
+  std::string problem;
+  ASSERT_EQ(qv::DataFileError::kNone,
+            qv::ParseDataFile(std::vector<uint8_t>(data.begin(), data.end()), &image, &problem))
+      << problem;
+  ASSERT_GE(image.notes.size(), 160u);
+  EXPECT_EQ(std::string(image.notes.data(), 80), "Jello world" + std::string(69, ' '));
+  EXPECT_EQ(std::string(image.notes.data() + 80, 80), "next" + std::string(76, ' '));
+  const std::string cfg = FileBytes((dir / "QUORVANE.CFG").string());
+  qv::ConfigValues v;
+  ASSERT_TRUE(qv::ParseConfig(std::vector<uint8_t>(cfg.begin(), cfg.end()), &v, &problem))
+      << problem;
+  EXPECT_EQ(std::string(v.ConfigNotes[0], 80), "cfg note" + std::string(72, ' '));
 }
 
 TEST_F(UiTerminalTest, AShellThatCannotStartIsSaidAndTheGameGoesOn) {
