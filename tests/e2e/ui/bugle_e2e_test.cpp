@@ -51,7 +51,7 @@ std::pair<int, int> TradingPair(const qv::sim::Universe& u) {
 }
 
 // Frequency of the square wave in samples [from, to), from its rising edges.
-double MeasuredHz(const std::vector<int16_t>& s, size_t from, size_t to) {
+[[maybe_unused]] double MeasuredHz(const std::vector<int16_t>& s, size_t from, size_t to) {
   int rises = 0;
   size_t first = 0, last = 0;
   for (size_t i = from + 1; i < to && i < s.size(); ++i) {
@@ -132,6 +132,7 @@ TEST_F(BugleE2eTest, TheCycleEndsWithReveilleAndEscCutsItShort) {
   screen.Settle(1000, kLong);
   screen.Type("/" + std::to_string(b) + "t");
   ASSERT_TRUE(screen.WaitFor("Halt turn treshold reached.", 120000)) << screen.Text();
+#if QV_HAVE_SDL2
   // Half a second of the call, then ESC.
   const auto enough = [&] { return Samples().size() > kRate / 2; };
   for (int waited = 0; !enough() && waited < kLong; waited += 20)
@@ -156,6 +157,13 @@ TEST_F(BugleE2eTest, TheCycleEndsWithReveilleAndEscCutsItShort) {
   const auto sounding = std::count_if(s.begin() + static_cast<long>(start), s.end(),
                                       [](int16_t v) { return v != 0; });
   EXPECT_LT(sounding, 13 * kRate / 2) << "ESC cut the call short";
+#else
+  // Built without SDL2 the speaker cannot sound: no call, no wait for one.
+  ASSERT_TRUE(screen.WaitFor("Trading cycle: 2 trades", 10000)) << screen.Text();
+  screen.Type("/q");
+  EXPECT_TRUE(screen.WaitForEnd(kLong));
+  EXPECT_FALSE(fs::exists(dir / "bugle.raw"));
+#endif
   // The next occasion plays the next call.
   std::ifstream cfg(dir / "QUORVANE.CFG", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(cfg)), {});
