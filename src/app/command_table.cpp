@@ -6,6 +6,7 @@
 #include "app/notes_commands.h"
 #include "app/program_exit.h"
 #include "app/shell_command.h"
+#include "automation/computer.h"
 #include "automation/trade.h"
 #include "database/config.h"
 #include "navigation/isolated.h"
@@ -70,8 +71,8 @@ constexpr CommandRow kCommands[] = {
     {'H', nullptr, "Heist product for planet", true, false},
     {'i', [] { Isolated(InputSector); }, "Display Isolated sectors *", false, false},
     {'I', [] { DeeplyIsolated(InputSector); }, "Show deeply Isolated sectors", true, false},
-    {'k', nullptr, "Get Known database info using CIM", false, true},
-    {'K', nullptr, "Get Known database info without CIM", false, false},
+    {'k', KnownSectors, "Get Known database info using CIM", false, true},
+    {'K', KnownSectors, "Get Known database info without CIM", false, false},
     {'l', Search, "Locate enemy forces *", true, false},
     {'L', nullptr, "Lower population Levels", true, true},
     {kEmptyMenuSlot, nullptr, "", true, false},
@@ -84,7 +85,7 @@ constexpr CommandRow kCommands[] = {
     {'P', nullptr, "Purchase Planetary shields", true, false},
     {'q', [] { ExitCode(); }, "Quit Quorvane but not TW", false, false},
     {'Q', nullptr, "Quash mines with disruptors", true, true},
-    {'r', nullptr, "Record product percentage/quantity", false, false},
+    {'r', KnownPorts, "Record product percentage/quantity", false, false},
     {'R', nullptr, "Initiate Rob credits cycle", true, false},
     {'s', nullptr, "Initiate Sell/Steal cycle", true, false},
     {'S', nullptr, "Sell/Steal, steal least expensive", true, false},

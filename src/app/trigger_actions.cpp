@@ -10,6 +10,7 @@
 #include "app/main_loop.h"
 #include "app/program_exit.h"
 #include "app/startup.h"
+#include "automation/computer.h"
 #include "database/sectors.h"
 #include "platform/console.h"
 #include "recognizers/deployed_fighters.h"
@@ -111,9 +112,14 @@ void TradeCompleted() {
   pending_lot = {};
 }
 
+// The "?=Help)" that ends this prompt belongs to the main command prompt, not
+// to a computer prompt or a question that carries it too.
+bool at_command_prompt = false;
+
 // 4 "Command ": the command prompt; a question left unanswered traded nothing.
 void CommandPrompt() {
   pending_lot = {};
+  at_command_prompt = true;
   CommandFcn();
 }
 
@@ -138,7 +144,10 @@ void FightersDestroyed() {
 
 // 23 "?=Help)": the prompt's end.
 void HelpPrompt() {
-  if (UpdateLanesOn && PromptActions.update_lanes != nullptr) PromptActions.update_lanes();
+  const bool main_prompt = at_command_prompt;
+  at_command_prompt = false;
+  if (main_prompt && UpdateLanesOn && PromptActions.update_lanes != nullptr)
+    PromptActions.update_lanes();
 }
 
 // 27 "Planet is now in": the planet, with the player on it, moved. A number
@@ -206,6 +215,9 @@ const TriggerAction kActions[kNumTriggers] = {
 void InstallTriggerActions() {
   std::copy(std::begin(kActions), std::end(kActions), std::begin(TriggerActions));
   pending_lot = {};
+  at_command_prompt = false;
+  PromptActions.update_lanes = UpdateLanes;
+  PromptActions.interrogate = Interrogate;
 }
 
 }  // namespace qv
