@@ -44,6 +44,7 @@ class QuietStderr {
 }  // namespace
 
 SdlSpeaker::~SdlSpeaker() {
+  LimitSamples(-1);
   if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -78,12 +79,30 @@ void SdlSpeaker::Off() {
   hz_.store(0);
 }
 
+void SdlSpeaker::LimitSamples(int64_t limit) {
+  {
+    std::lock_guard<std::mutex> lock(pace_);
+    limit_ = limit;
+  }
+  paced_.notify_all();
+}
+
+void SdlSpeaker::WaitForSamples(int64_t count) {
+  std::unique_lock<std::mutex> lock(pace_);
+  paced_.wait(lock, [&] { return samples_.load() >= count; });
+}
+
 // The device's thread: the tone sounding now, as square-wave samples.
 void SdlSpeaker::Fill(void* self, uint8_t* stream, int len) {
   auto* speaker = static_cast<SdlSpeaker*>(self);
   const int n = len / static_cast<int>(sizeof(int16_t));
+  std::unique_lock<std::mutex> lock(speaker->pace_);
+  speaker->paced_.wait(
+      lock, [&] { return speaker->limit_ < 0 || speaker->samples_.load() < speaker->limit_; });
   speaker->wave_.Fill(reinterpret_cast<int16_t*>(stream), n, speaker->hz_.load());
   speaker->samples_.fetch_add(n);
+  lock.unlock();
+  speaker->paced_.notify_all();
 }
 
 std::unique_ptr<Speaker> MakeSystemSpeaker() {

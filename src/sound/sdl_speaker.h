@@ -3,7 +3,9 @@
 // device is opened when the speaker first sounds; where it cannot be opened
 // (no sound device, no audio driver) the speaker stays silent.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "sound/speaker.h"
 #include "sound/square_wave.h"
@@ -30,12 +32,22 @@ class SdlSpeaker : public Speaker {
   bool Open();
   // Samples handed to the device so far.
   int64_t samples_played() const { return samples_.load(); }
+  // Holds the device back once it has been handed `limit` samples (it may
+  // go a buffer beyond), until the limit is raised; -1: no limit. A device
+  // that writes to a file runs as fast as the disk takes it, so a test
+  // paces it by the call's own timing with this.
+  void LimitSamples(int64_t limit);
+  // Waits until the device has been handed `count` samples.
+  void WaitForSamples(int64_t count);
 
  private:
   static void Fill(void* self, uint8_t* stream, int len);
 
   std::atomic<int> hz_{0};
   std::atomic<int64_t> samples_{0};
+  std::mutex pace_;
+  std::condition_variable paced_;
+  int64_t limit_ = -1;
   SquareWave wave_{kRate, kAmplitude};  // the device's thread only
   uint32_t device_ = 0;
   bool tried_ = false;

@@ -310,24 +310,29 @@ TEST(SoundDeviceTest, OpeningTheDeviceWritesNothingOnTheTerminal) {
 }
 
 // Time as the sound device counts it: a pause lasts until the device has
-// been handed that many milliseconds of samples, so the file the disk driver
-// writes holds each note for its length.
+// been handed that many milliseconds of samples, and the device is held
+// there, so the file the disk driver writes holds each note for its length
+// (to a device buffer), however busy the machine.
 class DeviceClock : public Clock {
  public:
-  explicit DeviceClock(SdlSpeaker& speaker) : speaker_(speaker), base_(speaker.samples_played()) {}
+  explicit DeviceClock(SdlSpeaker& speaker) : speaker_(speaker) {
+    speaker_.LimitSamples(speaker_.samples_played());
+    base_ = speaker_.samples_played();
+  }
+  ~DeviceClock() override { speaker_.LimitSamples(-1); }
   int64_t NowMs() override { return now_ms_; }
   int64_t NowSeconds() override { return now_ms_ / 1000; }
   void Delay(int ms) override {
     now_ms_ += ms;
     const int64_t target = base_ + now_ms_ * SdlSpeaker::kRate / 1000;
-    while (speaker_.samples_played() < target)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    speaker_.LimitSamples(target);
+    speaker_.WaitForSamples(target);
   }
   int64_t base() const { return base_; }
 
  private:
   SdlSpeaker& speaker_;
-  int64_t base_;
+  int64_t base_ = 0;
   int64_t now_ms_ = 0;
 };
 
@@ -351,7 +356,7 @@ TEST(SoundDeviceTest, TheSamplesWrittenCarryTheCallsFrequencies) {
       std::filesystem::temp_directory_path() / ("qv-bugle-" + std::to_string(getpid()) + ".raw");
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "1", 1);  // about ten times faster than played
+  setenv("SDL_DISKAUDIODELAY", "0", 1);  // as fast as the disk takes it
   int64_t base = 0;
   std::vector<ScoreNote> score;
   {
