@@ -9,6 +9,7 @@ namespace {
 
 constexpr int64_t kDay = 86400;
 constexpr int kRecoveryPercentPerDay = 10;
+constexpr int kBustClearingDays = 14;
 
 int64_t DayOf(int64_t t) {
   return t >= 0 ? t / kDay : (t - kDay + 1) / kDay;
@@ -27,9 +28,18 @@ GameState NewGame(const GameSetup& setup, int64_t now) {
   s.scanned.assign(s.universe.size + 1, 0);
   if (!s.universe.Valid(s.player.sector)) s.player.sector = 1;
   s.explored[s.player.sector] = 1;
+  for (const auto& [sector, count, mode] : setup.enemies) {
+    if (!s.universe.Valid(sector) || sector <= kFedSpaceLast || count <= 0) continue;
+    s.enemies[static_cast<int16_t>(sector)] = EnemyForce{count, mode, "Rogue Mercenaries"};
+  }
+  for (const auto& [sector, percent] : setup.navhaz)
+    if (s.universe.Valid(sector)) s.universe.at(sector).navhaz = static_cast<int16_t>(percent);
   s.created = now;
   s.initial_age = std::max(1, setup.initial_age);
   s.last_day = DayOf(now);
+  for (const auto& [sector, count] : setup.mines) {
+    if (s.universe.Valid(sector) && count > 0) s.mines[sector] = count;
+  }
   return s;
 }
 
@@ -51,6 +61,10 @@ int Game::DailyReset() {
   s_.last_day = today;
   s_.player.turns = s_.player.turns_per_day;
   RecoverPorts(days);
+  // Busts clear on every fourteenth day of the game.
+  if (RunningDays() / kBustClearingDays > (RunningDays() - days) / kBustClearingDays) {
+    s_.busts.clear();
+  }
   return days;
 }
 
@@ -114,6 +128,8 @@ int32_t Game::Density(int sector) const {
   d += 500 * static_cast<int64_t>(s.planets.size());
   auto it = s_.fighters.find(static_cast<int16_t>(sector));
   if (it != s_.fighters.end()) d += 5 * int64_t{it->second.count};
+  auto enemy = s_.enemies.find(static_cast<int16_t>(sector));
+  if (enemy != s_.enemies.end()) d += 5 * int64_t{enemy->second.count};
   d += 21 * int64_t{s.navhaz};
   return static_cast<int32_t>(std::min<int64_t>(d, 999999999));
 }
@@ -164,6 +180,27 @@ bool Game::DeployFighters(int32_t count, bool corp, FighterMode mode) {
 
 void Game::AddLog(std::string text) {
   s_.log.push_back({clock_.Now(), std::move(text)});
+}
+
+EnemyForce* Game::EnemiesHere() {
+  auto it = s_.enemies.find(s_.player.sector);
+  return it == s_.enemies.end() ? nullptr : &it->second;
+}
+
+WaveResult Game::AttackEnemies(int32_t sent) {
+  EnemyForce* e = EnemiesHere();
+  if (e == nullptr) return {};
+  sent = std::clamp<int32_t>(sent, 0, s_.ship.fighters);
+  WaveResult r = Wave(sent, e->count, kMerchantOddsTenths);
+  s_.ship.fighters -= r.lost;
+  e->count -= r.destroyed;
+  if (e->count <= 0) s_.enemies.erase(s_.player.sector);
+  return r;
+}
+
+void Game::Retreat(int sector) {
+  s_.player.turns = std::max(0, s_.player.turns - s_.ship.turns_per_warp);
+  s_.player.sector = static_cast<int16_t>(sector);
 }
 
 }  // namespace qv::sim

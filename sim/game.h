@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/clock.h"
+#include "sim/combat.h"
 #include "sim/universe.h"
 
 namespace qv::sim {
@@ -35,7 +36,8 @@ struct Ship {
   int16_t holds = 50;
   std::array<int32_t, 4> cargo{};  // Fuel Ore, Organics, Equipment, Colonists
   int32_t fighters = 30;
-  int32_t probes = 0;  // ether probes
+  int32_t probes = 0;      // ether probes
+  int32_t disruptors = 0;  // mine disruptors
   int32_t shields = 0;
   bool psychic_probe = false;
   bool holo_scanner = false;
@@ -74,11 +76,15 @@ struct GameState {
   std::vector<uint8_t> avoided;   // per sector: the course plotter goes round it
   std::vector<uint8_t> scanned;   // per sector: seen by a holographic scan
   std::map<int16_t, Deployment> fighters;
+  std::map<int16_t, EnemyForce> enemies;  // other traders' fighters, by sector
   std::vector<std::string> announcements;
   std::vector<LogEntry> log;
-  int64_t created = 0;      // clock time the game began
-  int32_t initial_age = 1;  // the game's age in days when it began
-  int64_t last_day = 0;     // day number (clock days) of the last daily reset
+  int64_t created = 0;                      // clock time the game began
+  int32_t initial_age = 1;                  // the game's age in days when it began
+  int64_t last_day = 0;                     // day number (clock days) of the last daily reset
+  std::map<int16_t, int32_t> mines;         // per sector: mines laid there
+  std::map<int16_t, int32_t> port_credits;  // per port robbed: the credits it has left
+  std::vector<int16_t> busts;               // ports where the player was busted
 };
 
 // What a new game starts with (command-line choices).
@@ -88,6 +94,11 @@ struct GameSetup {
   Player player;
   Ship ship;
   int32_t initial_age = 1;
+  std::map<int16_t, int32_t> mines;  // per sector
+  // Placed after generation: enemy fighters {sector, count, mode} and NavHaz
+  // {sector, percent}.
+  std::vector<std::array<int32_t, 3>> enemies;
+  std::vector<std::array<int32_t, 2>> navhaz;
 };
 
 GameState NewGame(const GameSetup& setup, int64_t now);
@@ -140,6 +151,12 @@ class Game {
   // Fighters: those the player controls in the current sector, and setting the
   // number left there (the rest return to the ship).
   int32_t FightersHere() const;
+  // Other traders' fighters here; nullptr when there are none.
+  EnemyForce* EnemiesHere();
+  // One wave of `sent` of the ship's fighters against those here.
+  WaveResult AttackEnemies(int32_t sent);
+  // Back along a warp to `sector` after an encounter, paying its turns.
+  void Retreat(int sector);
   bool CanDeployHere() const;
   // Sets the sector's fighters to count (<= ship + sector); false if too many.
   bool DeployFighters(int32_t count, bool corp, FighterMode mode);

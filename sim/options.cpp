@@ -38,11 +38,17 @@ const char* Usage() {
          "  --holds N           cargo holds (default 50)\n"
          "  --fighters N        fighters aboard (default 30)\n"
          "  --probes N          ether probes aboard (default 0)\n"
+         "  --disruptors N      mine disruptors aboard (default 0)\n"
+         "  --mines SECTOR:N    N mines laid in SECTOR (repeatable)\n"
+         "  --cargo P:N         N holds of product P (1 Fuel Ore, 2 Organics, 3 Equipment)\n"
+         "  --bust-odds N       one robbery or steal in N is busted anyway (default 50)\n"
          "  --turns N           turns per day (default 1000)\n"
          "  --experience N      starting experience (default 0)\n"
          "  --alignment N       starting alignment (default 0)\n"
          "  --corp N            corporation number (default 0: none)\n"
          "  --sector N          starting sector (default 1)\n"
+         "  --enemy-fighters S:N[:d|o|t]  N fighters of another trader in sector S\n"
+         "  --navhaz S:P        P percent NavHaz in sector S\n"
          "  --psychic-probe     fit a psychic probe\n"
          "  --holo-scanner      fit a holographic scanner\n"
          "  --density-scanner   fit a density scanner\n"
@@ -97,6 +103,29 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       {"--holds", number(1, 250, [&](int64_t n) { ship.holds = int16_t(n); })},
       {"--fighters", number(0, 999999, [&](int64_t n) { ship.fighters = int32_t(n); })},
       {"--probes", number(0, 9999, [&](int64_t n) { ship.probes = int32_t(n); })},
+      {"--disruptors", number(0, 9999, [&](int64_t n) { ship.disruptors = int32_t(n); })},
+      {"--bust-odds", number(1, 100000, [&](int64_t n) { o.session.bust_odds = int(n); })},
+      {"--cargo",
+       [&](const std::string& v) {
+         int64_t product, count;
+         if (v.size() < 3 || v[1] != ':' || !ToInt(v.substr(0, 1), 1, 3, &product) ||
+             !ToInt(v.substr(2), 0, kMaxHolds, &count)) {
+           return false;
+         }
+         ship.cargo[static_cast<size_t>(product - 1)] = static_cast<int32_t>(count);
+         return true;
+       }},
+      {"--mines",
+       [&](const std::string& v) {
+         size_t colon = v.find(':');
+         int64_t sector, count;
+         if (colon == std::string::npos || !ToInt(v.substr(0, colon), 1, kMaxSectors, &sector) ||
+             !ToInt(v.substr(colon + 1), 1, 99999, &count)) {
+           return false;
+         }
+         o.setup.mines[static_cast<int16_t>(sector)] = static_cast<int32_t>(count);
+         return true;
+       }},
       {"--turns", number(1, 65000, [&](int64_t n) { pl.turns = pl.turns_per_day = int32_t(n); })},
       {"--experience", number(0, 999999999, [&](int64_t n) { pl.experience = int32_t(n); })},
       {"--alignment", number(-32000, 32000, [&](int64_t n) { pl.alignment = int16_t(n); })},
@@ -106,6 +135,32 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       {"--time-limit", number(0, 6000, [&](int64_t n) { o.session.time_limit_minutes = int(n); })},
       {"--write-timeout", number(1, 3600, [&](int64_t n) { o.write_timeout_seconds = int(n); })},
       {"--clock", number(0, INT64_MAX / 2, [&](int64_t n) { o.fixed_clock = n; })},
+      {"--enemy-fighters",
+       [&](const std::string& v) {
+         // SECTOR:COUNT, optionally :d, :o or :t for the mode.
+         int64_t sector, count;
+         const size_t colon = v.find(':');
+         if (colon == std::string::npos) return false;
+         const size_t mode_at = v.find(':', colon + 1);
+         const std::string count_text = v.substr(colon + 1, mode_at - colon - 1);
+         const std::string mode = mode_at == std::string::npos ? "d" : v.substr(mode_at + 1);
+         if (!ToInt(v.substr(0, colon), 1, kMaxSectors, &sector) ||
+             !ToInt(count_text, 1, 999999, &count) || (mode != "d" && mode != "o" && mode != "t"))
+           return false;
+         const int m = mode == "o" ? 1 : mode == "t" ? 2 : 0;
+         o.setup.enemies.push_back({int32_t(sector), int32_t(count), m});
+         return true;
+       }},
+      {"--navhaz",
+       [&](const std::string& v) {
+         int64_t sector, percent;
+         const size_t colon = v.find(':');
+         if (colon == std::string::npos || !ToInt(v.substr(0, colon), 1, kMaxSectors, &sector) ||
+             !ToInt(v.substr(colon + 1), 0, 100, &percent))
+           return false;
+         o.setup.navhaz.push_back({int32_t(sector), int32_t(percent)});
+         return true;
+       }},
   };
   std::map<std::string, std::function<void()>> flags = {
       {"--no-ansi", [&] { o.session.style.ansi = false; }},
@@ -135,6 +190,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       *error = "bad value for " + a + ": " + args[i];
       return std::nullopt;
     }
+  }
+  if (ship.Used() > ship.holds) {
+    *error = "--cargo is more than the holds";
+    return std::nullopt;
   }
   if (pl.sector > o.setup.sectors) {
     *error = "--sector is beyond the universe";

@@ -99,6 +99,12 @@ SectorView ViewOfSector(const Game& game, int sector) {
     v.fighters_corp = it->second.corp;
     v.fighter_mode = it->second.mode;
   }
+  auto enemy = game.state().enemies.find(static_cast<int16_t>(sector));
+  if (enemy != game.state().enemies.end()) {
+    v.fighters = enemy->second.count;
+    v.fighters_owner = enemy->second.owner;
+    v.fighter_mode = static_cast<FighterMode>(enemy->second.mode);
+  }
   v.navhaz = s.navhaz;
   for (int w : s.warps) v.warps.push_back({w, game.Known(w)});
   return v;
@@ -133,8 +139,11 @@ std::string SectorDisplay(const SectorView& v, const Style& st) {
   }
   if (v.fighters > 0) {
     out += Label(st, "Fighters") + Sgr(st, "36m") + Commas(v.fighters) + " " + Sgr(st, "22m") +
-           Sgr(st, "32m") + (v.fighters_corp ? "(belong to your Corp)" : "(yours)") + " " +
-           Sgr(st, "33m") + "[" + ModeName(v.fighter_mode) + "]" + eol;
+           Sgr(st, "32m") +
+           (!v.fighters_owner.empty() ? "(" + v.fighters_owner + ")"
+            : v.fighters_corp         ? std::string("(belong to your Corp)")
+                                      : std::string("(yours)")) +
+           " " + Sgr(st, "33m") + "[" + ModeName(v.fighter_mode) + "]" + eol;
   }
   if (v.navhaz > 0) {
     out += Label(st, "NavHaz  ") + Sgr(st, "36m") + Format("%3lld%%", v.navhaz) + eol;
@@ -422,6 +431,16 @@ std::string CimPortLine(int sector, const Port& port, int width) {
     out += buf;
   }
   return out + "\r\n";
+}
+
+std::string EncounterLine(int32_t yours, int32_t theirs, const Style& st) {
+  return Sgr(st, "32m") + "Your fighters: " + Sgr(st, "1;33m") + Commas(yours) + Sgr(st, "0;32m") +
+         " vs. theirs: " + Sgr(st, "1;33m") + Commas(theirs) + Sgr(st, "0m") + "\r\n";
+}
+
+std::string EncounterOptions(const Style& st) {
+  return Sgr(st, "35m") + "Option? " + Sgr(st, "1;33m") + "(A,D,I,P,Q,R,S,?)" + Sgr(st, "0;35m") +
+         " : " + Sgr(st, "0m");
 }
 
 }  // namespace qv::sim

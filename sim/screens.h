@@ -40,6 +40,7 @@ struct SectorView {
   std::vector<Planet> planets;
   int32_t fighters = 0;
   bool fighters_corp = false;
+  std::string fighters_owner;  // another trader's fighters: the owner's name
   FighterMode fighter_mode = FighterMode::kDefensive;
   int navhaz = 0;
   bool show_warps = true;
@@ -139,6 +140,13 @@ std::string DensityHeading(const Style& st);
 // "Sector ( 143) ==>              0  Warps : 3    NavHaz :     0%    Anom : No";
 // version 1.03 stops after the warp count.
 std::string DensityLine(const DensityView& v, const Style& st);
+
+// ---- enemy fighters ---------------------------------------------------------
+
+// "Your fighters: 30 vs. theirs: 5" and the line end.
+std::string EncounterLine(int32_t yours, int32_t theirs, const Style& st);
+// "Option? (A,D,I,P,Q,R,S,?) : " (no line end).
+std::string EncounterOptions(const Style& st);
 
 // ---- the computer's interrogation mode ----------------------------------------
 

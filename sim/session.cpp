@@ -157,8 +157,14 @@ void Session::MoveField(int first_digit) {
   const size_t max_digits = static_cast<size_t>(SectorDigits());
   std::string digits(1, static_cast<char>(first_digit));
   con_.Write(digits);
-  // The field is complete when no further digit could make a sector number.
-  auto complete = [&] { return std::stol(digits) * 10 > size || digits.size() >= max_digits; };
+  // The field is complete when it has the universe's digits, or when no
+  // further digit could make a sector number and the number is not below the
+  // version's threshold (200 for 1.03, 600 for 2): those wait for Enter.
+  const long threshold = st_.old() ? 200 : 600;
+  auto complete = [&] {
+    const long n = std::stol(digits);
+    return digits.size() >= max_digits || (n * 10 > size && n >= threshold);
+  };
   while (!complete()) {
     int k = con_.Key();
     if (k == kEnter) break;
@@ -206,8 +212,12 @@ void Session::WarpTo(int target) {
       if (game_.Avoided(target)) AskAvoid(target);
       con_.Write(Line(Text("32m", "Warping to Sector ") + Text("1;33m", std::to_string(target))) +
                  Sgr(st_, "0m") + "\r\n");
-      game_.Move(target);
-      ShowSector(target);
+      {
+        const int from = game_.player().sector;
+        game_.Move(target);
+        ShowSector(target);
+        Encounter(from);
+      }
       return;
   }
 }
@@ -236,6 +246,10 @@ void Session::Autopilot(const std::vector<int16_t>& path) {
                Sgr(st_, "0m") + "\r\n");
     game_.Move(next);
     ShowSector(next);
+    if (game_.EnemiesHere() != nullptr) {
+      Encounter(path[i - 1]);
+      return;  // the autopilot stops at fighters
+    }
     if (mode == 'S' && i + 1 < path.size()) {
       con_.Write("\r\n" + Text("35m", "Stop in this sector ") +
                  Text("1;33m", "(Y,N,E,I,R,S,D,P,?)") + Text("0;35m", " (") +

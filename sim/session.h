@@ -18,6 +18,7 @@ struct SessionOptions {
   Style style;
   int time_limit_minutes = 0;  // 0: no limit; the prompt then shows TL=00:00:00
   int page_lines = 20;         // rows of a long listing between "[Pause]" prompts
+  int bust_odds = 50;          // one robbery or steal in this many is busted anyway
 };
 
 enum class SessionEnd { kQuit, kHangup, kTimeUp };
@@ -44,6 +45,9 @@ class Session {
   // moves' questions (session_move.cpp): false when the drive is not used
   bool TransWarp(int target, const std::vector<int16_t>& path);
   void AskAvoid(int target);
+  // Another trader's fighters in the sector just entered from `from`: the
+  // attack/retreat question until they are destroyed or the ship retreats.
+  void Encounter(int from);
   void Info();
   void Version();
   bool Quit();
@@ -97,6 +101,16 @@ class Session {
   // The Federation's shop at a class 0 or 9 port: holds, fighters, shields.
   void Shop();
   int64_t HoldPrice(int holds) const;
+
+  // robbing and stealing at the port (session_steal.cpp)
+  // The turn a docking costs, and the line that says so; false without turns.
+  bool PortTurn();
+  void RobMenu();
+  void StealProduct();
+  void RobCredits();
+
+  // mine disruptors (session_mines.cpp)
+  void LaunchDisruptor();
 
   std::string Line(const std::string& text) const;
   std::string Text(const char* code, const std::string& text) const;

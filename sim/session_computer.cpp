@@ -74,6 +74,10 @@ void Session::Computer() {
           Echo(k);
           KnownSectors();
           break;
+        case 'W':
+          Echo(k);
+          LaunchDisruptor();
+          break;
         case '?':
           Echo(k);
           ComputerHelp();

@@ -33,6 +33,11 @@ void Session::DeployFighters() {
                Sgr(st_, "0m"));
     return;
   }
+  if (game_.EnemiesHere() != nullptr) {
+    con_.Write(Line(Text("1;31m", "There are fighters here that are not under your control.")) +
+               Sgr(st_, "0m"));
+    return;
+  }
   int32_t here = game_.FightersHere();
   int32_t aboard = game_.ship().fighters;
   con_.Write(Line(Text("32m", "You have ") + Text("1;33m", Commas(aboard)) +

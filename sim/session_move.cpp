@@ -1,5 +1,8 @@
 // The questions a move can bring: the TransWarp drive for a sector that is
-// not adjacent, and an avoided sector entered all the same.
+// not adjacent, an avoided sector entered all the same, and another trader's
+// fighters in the sector entered.
+#include <cctype>
+
 #include "sim/screens.h"
 #include "sim/session.h"
 
@@ -54,6 +57,63 @@ void Session::AskAvoid(int target) {
   bool keep = con_.ReadYesNo(false);
   con_.Write(Sgr(st_, "0m") + "\r\n");
   if (!keep) game_.ToggleAvoid(target);
+}
+
+void Session::Encounter(int from) {
+  for (EnemyForce* e = game_.EnemiesHere(); e != nullptr; e = game_.EnemiesHere()) {
+    con_.Write("\r\n" + EncounterLine(game_.ship().fighters, e->count, st_) +
+               EncounterOptions(st_));
+    const int k = std::toupper(con_.Key());
+    switch (k) {
+      case 'A': {
+        Echo(k);
+        const int32_t most = game_.ship().fighters;
+        con_.Write(Text("35m", "How many fighters do you wish to use ") +
+                   Text("1;33m", "(0 to " + Commas(most) + ")") + Text("0;35m", " [0] ? ") +
+                   Sgr(st_, "1;33m"));
+        std::optional<int64_t> n = con_.ReadNumber(9);
+        con_.Write(Sgr(st_, "0m") + "\r\n");
+        if (n && *n > most) {
+          con_.Write(Line(Text("1;31m", "You don't have that many fighters.")) + Sgr(st_, "0m"));
+          break;
+        }
+        const WaveResult r = game_.AttackEnemies(n ? static_cast<int32_t>(*n) : 0);
+        if (game_.EnemiesHere() == nullptr) {
+          con_.Write(Line(Text("1;32m", "You destroyed all the fighters in the sector.")) +
+                     Sgr(st_, "0m"));
+          return;
+        }
+        con_.Write(Line(Text("32m", "You lost ") + Text("1;33m", Commas(r.lost)) +
+                        Text("0;32m", " fighter(s), ") +
+                        Text("1;33m", Commas(game_.ship().fighters)) + Text("0;32m", " remain.")) +
+                   Sgr(st_, "0m"));
+        break;
+      }
+      case 'R':
+        Echo(k);
+        con_.Write(
+            Line(Text("32m", "You retreat to sector ") + Text("1;33m", std::to_string(from))) +
+            Sgr(st_, "0m") + "\r\n");
+        game_.Retreat(from);
+        ShowSector(from);
+        return;
+      case 'D':
+        Echo(k);
+        ShowSector(game_.player().sector);
+        break;
+      case 'I':
+        Echo(k);
+        Info();
+        break;
+      case '?':
+        Echo(k);
+        con_.Write(Line(Text("1;36m", "A Attack the fighters  R Retreat  D Display  I Info")) +
+                   Sgr(st_, "0m"));
+        break;
+      default:
+        break;  // the question stands
+    }
+  }
 }
 
 }  // namespace qv::sim

@@ -7,6 +7,7 @@
 #include "sim/rng.h"
 #include "sim/screens.h"
 #include "sim/session.h"
+#include "sim/steal.h"
 
 namespace qv::sim {
 
@@ -32,6 +33,8 @@ void Session::Port() {
   if (port.port_class == 9) {
     menu += Line(Text("1;33m", "<S>") + Text("0;32m", " Land on the StarDock"));
   }
+  const bool rob = port.trades_goods() && game_.player().alignment <= kRobAlignment;
+  if (rob) menu += Line(Text("1;33m", "<R>") + Text("0;32m", " Rob this Port"));
   menu += Line(Text("1;33m", "<T>") + Text("0;32m", " Trade at this Port")) +
           Line(Text("1;33m", "<Q>") + Text("0;32m", " Quit, nevermind")) + "\r\n" +
           Text("35m", "Enter your choice ") + Text("1;33m", "[T]") + Text("0;35m", " ? ");
@@ -39,6 +42,7 @@ void Session::Port() {
   int k = std::toupper(con_.Key());
   con_.Write(Sgr(st_, "0m") + "\r\n");
   if (k == 'T' || k == kEnter) Trade();
+  if (k == 'R' && rob) RobMenu();
 }
 
 void Session::Trade() {
@@ -74,15 +78,8 @@ bool Session::Dock() {
   qv::sim::Port& port = PortHere();
   Player& pl = game_.player();
   con_.Write(Heading(st_, "<Port>") + "\r\n" + Line(Text("32m", "Docking...")));
-  if (pl.turns <= 0) {
-    con_.Write(Line(Text("1;31m", "You don't have any turns left.")) + Sgr(st_, "0m"));
-    return false;
-  }
-  --pl.turns;
-  ++game_.ship().ported;
-  con_.Write(
-      Line(Text("1;33m", "One turn deducted, ") + std::to_string(pl.turns) + " turns left.") +
-      Sgr(st_, "0m") + "\r\n");
+  if (!PortTurn()) return false;
+  con_.Write("\r\n");
   con_.Write(Line(Text("32m", "Commerce report for ") + Text("1;36m", port.name) +
                   Text("0;32m", ": ") + GameDateTime(game_.clock().Now())) +
              "\r\n" + Line(Text("1;35m", "-=-=-        Docking Log        -=-=-")) +

@@ -176,12 +176,17 @@ std::string SerializeState(const GameState& s) {
         int{sh.transwarp}, sh.turns_per_warp, sh.ported, sh.built);
   w.Put("probes", sh.probes);
   w.Put("shields", sh.shields);
+  w.Put("disruptors", sh.disruptors);
+  for (const auto& [sector, count] : s.mines) w.Put("mines", sector, count);
+  for (const auto& [sector, credits] : s.port_credits) w.Put("port_credits", sector, credits);
+  w.Put("busts", List(s.busts));
   w.Put("explored", Marks(s.explored));
   w.Put("avoided", Marks(s.avoided));
   w.Put("scanned", Marks(s.scanned));
   for (const auto& [sector, d] : s.fighters) {
     w.Put("fighters", sector, d.count, int{d.corp}, static_cast<int>(d.mode), d.tolls);
   }
+  for (const auto& [sector, e] : s.enemies) w.Put("enemy", sector, e.count, e.mode, e.owner);
   for (const std::string& a : s.announcements) w.Put("announcement", a);
   for (const LogEntry& e : s.log) w.Put("log", e.when, e.text);
   w.Put("time", s.created, s.initial_age, s.last_day);
@@ -376,6 +381,40 @@ std::optional<GameState> ParseState(const std::string& text, std::string* error)
           s.ship.shields = static_cast<int32_t>(n);
           return true;
         }}},
+      {"disruptors",
+       {2,
+        [&](size_t i, const std::vector<std::string>& f) {
+          int64_t n;
+          if (!Num(f[1], 0, 9999, &n)) return fail(i, "bad disruptors record");
+          s.ship.disruptors = static_cast<int32_t>(n);
+          return true;
+        }}},
+      {"mines",
+       {3,
+        [&](size_t i, const std::vector<std::string>& f) {
+          int64_t n, count;
+          if (!size || !sector_no(f[1], &n) || !Num(f[2], 1, 99999, &count)) {
+            return fail(i, "bad mines record");
+          }
+          s.mines[static_cast<int16_t>(n)] = static_cast<int32_t>(count);
+          return true;
+        }}},
+      {"port_credits",
+       {3,
+        [&](size_t i, const std::vector<std::string>& f) {
+          int64_t n, credits;
+          if (!size || !sector_no(f[1], &n) || !Num(f[2], 0, INT32_MAX, &credits)) {
+            return fail(i, "bad port credits record");
+          }
+          s.port_credits[static_cast<int16_t>(n)] = static_cast<int32_t>(credits);
+          return true;
+        }}},
+      {"busts",
+       {2,
+        [&](size_t i, const std::vector<std::string>& f) {
+          if (!size || !NumList(f[1], 1, size, &s.busts)) return fail(i, "bad busts list");
+          return true;
+        }}},
       {"scanned",
        {2,
         [&](size_t i, const std::vector<std::string>& f) {
@@ -401,6 +440,17 @@ std::optional<GameState> ParseState(const std::string& text, std::string* error)
           d.corp = corp != 0;
           d.mode = static_cast<FighterMode>(mode);
           d.tolls = static_cast<int32_t>(tolls);
+          return true;
+        }}},
+      {"enemy",
+       {5,
+        [&](size_t i, const std::vector<std::string>& f) {
+          int64_t n, count, mode;
+          if (!size || !sector_no(f[1], &n) || !Num(f[2], 1, 99999999, &count) ||
+              !Num(f[3], 0, 2, &mode) || f[4].empty() || s.enemies.count(static_cast<int16_t>(n)))
+            return fail(i, "bad enemy record");
+          s.enemies[static_cast<int16_t>(n)] =
+              EnemyForce{static_cast<int32_t>(count), static_cast<int>(mode), f[4]};
           return true;
         }}},
       {"announcement",

@@ -7,6 +7,8 @@
 #include "app/program_exit.h"
 #include "app/shell_command.h"
 #include "automation/computer.h"
+#include "automation/goto.h"
+#include "automation/steal.h"
 #include "automation/trade.h"
 #include "database/config.h"
 #include "navigation/isolated.h"
@@ -61,11 +63,12 @@ constexpr CommandRow kCommands[] = {
     {'C', nullptr, "Colonize planet", true, false},
     {'d', [] { PreDestinationRecursive(InputSector); }, "Display Destination path", false, false},
     {'D', ShellDOS, "Shell to DOS", true, false},
-    {'e', nullptr, "Explore closest unexplored sector", false, true},
+    {'e', [] { PreExploreRecursive(InputSector); }, "Explore closest unexplored sector", false,
+     true},
     {'E', nullptr, "Launch Ether probe", true, true},
     {'f', PreFighterRecursive, "Display Fighter hops and paths", true, false},
-    {'F', nullptr, "Deploy Fighter(s)", true, true},
-    {'g', nullptr, "Go to and deploy/trade/scan", true, false},
+    {'F', DeployFighter, "Deploy Fighter(s)", true, true},
+    {'g', [] { GoToCommand(InputSector); }, "Go to and deploy/trade/scan", true, false},
     {'G', nullptr, "Display Graphical view ", true, false},
     {'h', nullptr, "Haul from planet to planet", true, false},
     {'H', nullptr, "Heist product for planet", true, false},
@@ -84,11 +87,11 @@ constexpr CommandRow kCommands[] = {
     {'p', [] { PortSectors(InputSector); }, "Display specific Port sectors *", false, false},
     {'P', nullptr, "Purchase Planetary shields", true, false},
     {'q', [] { ExitCode(); }, "Quit Quorvane but not TW", false, false},
-    {'Q', nullptr, "Quash mines with disruptors", true, true},
+    {'Q', [] { QuashMines(InputSector); }, "Quash mines with disruptors", true, true},
     {'r', KnownPorts, "Record product percentage/quantity", false, false},
-    {'R', nullptr, "Initiate Rob credits cycle", true, false},
-    {'s', nullptr, "Initiate Sell/Steal cycle", true, false},
-    {'S', nullptr, "Sell/Steal, steal least expensive", true, false},
+    {'R', AutoRob, "Initiate Rob credits cycle", true, false},
+    {'s', [] { AutoSteal(InputSector); }, "Initiate Sell/Steal cycle", true, false},
+    {'S', [] { AutoSteal(InputSector); }, "Sell/Steal, steal least expensive", true, false},
     {'t', [] { AutoTrade(InputSector); }, "Initiate Trade, buy most expensive", false, false},
     {'T', [] { AutoTrade(InputSector); }, "Initiate Trade, buy least expensive", false, false},
     {'u', Search, "Display Unexplored sectors *", false, false},

@@ -5,7 +5,9 @@
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "app/trigger_actions.h"
+#include "automation/goto.h"
 #include "automation/haggle.h"
+#include "automation/steal.h"
 #include "automation/trade.h"
 #include "database/config.h"
 #include "database/datafile.h"
@@ -47,6 +49,8 @@ void ResetProgramState() {
   RestartArgs.clear();
   ResetHaggleState();
   ResetTradeState();
+  ResetGoToState();
+  ResetStealState();
   ResetTermination();
 }
 

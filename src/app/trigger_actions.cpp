@@ -11,6 +11,7 @@
 #include "app/program_exit.h"
 #include "app/startup.h"
 #include "automation/computer.h"
+#include "automation/goto.h"
 #include "database/sectors.h"
 #include "platform/console.h"
 #include "recognizers/deployed_fighters.h"
@@ -142,12 +143,26 @@ void FightersDestroyed() {
     std::memcpy(s.Percentage, "xxx", 4);
 }
 
+// The go-to's and the exploration's next step.
+void GoToStep() {
+  if (!AutoGoOn && !AutoExploreOn) return;
+  const int16_t stepped = DeployScanTime();
+  if (AutoExploreOn && !stepped) AutoExploreTime();
+}
+
 // 23 "?=Help)": the prompt's end.
 void HelpPrompt() {
   const bool main_prompt = at_command_prompt;
   at_command_prompt = false;
   if (main_prompt && UpdateLanesOn && PromptActions.update_lanes != nullptr)
     PromptActions.update_lanes();
+  // Not at the autopilot's question, which ends in "(?=Help)" too.
+  if (main_prompt) GoToStep();
+}
+
+// 30 "vs. theirs:": enemy fighters met by a go-to or an exploration.
+void EnemyFighters() {
+  if (AutoGoOn || AutoExploreOn) AttackFightersTime();
 }
 
 // 27 "Planet is now in": the planet, with the player on it, moved. A number
@@ -203,7 +218,7 @@ const TriggerAction kActions[kNumTriggers] = {
       if (AutoGoOn || AutoExploreOn) SendString("Y");
     },                                   // 28 "Stop in this sector"
     [] { AutoLaunchOn = 0; },            // 29 "Probe Destroyed!"
-    nullptr,                             // 30 "vs. theirs:"
+    EnemyFighters,                       // 30 "vs. theirs:"
     [] { GetNumber(&OnPlanetNumber); },  // 31 "Planet #"
     PortDestroyed,                       // 32 "DESTROYED the Star"
     LotAgreed,                           // 33 "Agreed,"

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "automation/trade.h"
+#include "database/sectors.h"
 #include "platform/console.h"
 #include "serial/async.h"
 #include "session/game_state.h"
@@ -55,11 +56,21 @@ int16_t Interdicted() {
 
 }  // namespace
 
+bool GameNeedsEnter(int16_t sector) {
+  char digits[8], most[8];
+  const int length = std::snprintf(digits, sizeof digits, "%d", sector);
+  // As many digits as the largest sector: the field is full.
+  if (length >= std::snprintf(most, sizeof most, "%d", NumSectors)) return false;
+  // Another digit could still make a sector number.
+  if (int32_t{sector} * 10 <= NumSectors) return true;
+  return sector < SendEnterValue || length < 3;
+}
+
 void TypeSector(int16_t sector) {
   char digits[8];
   std::snprintf(digits, sizeof digits, "%d", sector);
   SendString(digits);
-  if (sector < SendEnterValue || std::strlen(digits) < 3) SendString("!");
+  if (GameNeedsEnter(sector)) SendString("!");
 }
 
 int16_t MoveToSector(int16_t sector, int16_t UseTWD) {

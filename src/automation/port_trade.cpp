@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "automation/haggle.h"
+#include "automation/steal_dialogue.h"
 #include "automation/trade.h"
 #include "database/datafile.h"
 #include "database/sectors.h"
@@ -176,11 +178,11 @@ Row ReadReportRow(int16_t sector, int p) {
   return Row::kRead;
 }
 
-// The sell/steal cycle keeps the longest lot text it has seen.
+// The sell/steal cycle keeps the largest lot it has seen in OldHolds; the
+// lot haggled over and stolen back stays this sale's own.
 void KeepLongestLot() {
   if (!SellStealCommand()) return;
-  if (std::strlen(Holds) > std::strlen(OldHolds)) std::strcpy(OldHolds, Holds);
-  if (std::strlen(OldHolds) > std::strlen(Holds)) std::strcpy(Holds, OldHolds);
+  if (std::atol(Holds) > std::atol(OldHolds)) std::strcpy(OldHolds, Holds);
 }
 
 // kEsc: ESC; kOdd: the game's text was not the question's.
@@ -422,7 +424,9 @@ int16_t MakeTrade(int16_t sector) {
     }
     if (SellStealCommand()) {
       std::strcpy(CurrProduct, asked);
-      return HandToSteal(sector, other, sold_product);
+      const int16_t stolen = HandToSteal(sector, other, sold_product);
+      if (stolen) return Ended(Outcome::kTraded, stolen);
+      return Ended(LastSteal.stop == StealStop::kEsc ? Outcome::kEsc : Outcome::kStealFailed, 0);
     }
     int32_t lot;
     if (!ReadLot(&lot)) return Ended(Outcome::kEsc, 0);

@@ -41,6 +41,7 @@ struct TradeReport {
     kNotSold,         // the cargo aboard was not sold
     kNotBought,       // the holds were empty and nothing was bought
     kOdd,             // the game's text was not what the dialogue expected
+    kStealFailed,     // the sell/steal cycle's steal after the sale failed
     kEsc,             // the player pressed ESC
   };
   // One lot sold or bought.
@@ -85,8 +86,14 @@ inline constexpr TextSlot PortRequest[3] = {"turn deducted,", "any turns left.",
                                             "There is no port"};
 inline constexpr TextSlot ProductList[3] = {"Fuel Ore", "Organics", "Equipment"};
 
+// True when the game's move field needs Enter after the digits of sector: it
+// completes the field by itself only once no further digit could make a
+// sector number of this universe (NumSectors) and the number is not below the
+// version's threshold (SendEnterValue) nor shorter than three digits; a
+// number with as many digits as NumSectors always fills the field.
+bool GameNeedsEnter(int16_t sector);
 // Types a sector number at the command prompt: the digits, then Enter when
-// the number is below SendEnterValue or shorter than three digits.
+// the game needs it.
 void TypeSector(int16_t sector);
 // Moves to sector answering the game's questions on the way. 1 when the
 // command prompt came back (or on ESC), 0 when the move failed.

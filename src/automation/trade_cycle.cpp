@@ -3,6 +3,7 @@
 #include <string>
 
 #include "automation/haggle.h"
+#include "automation/steal_dialogue.h"
 #include "automation/trade.h"
 #include "database/run_options.h"
 #include "database/sectors.h"
@@ -194,6 +195,10 @@ std::string TradeWords(const TradeReport& r) {
       break;
     case Outcome::kEsc:
       tail = "stopped by ESC";
+      break;
+    case Outcome::kStealFailed:
+      std::snprintf(part, sizeof part, "the steal failed: %s", StealWords(LastSteal.stop));
+      tail = part;
       break;
   }
   if (words.empty() && !*tail) tail = "nothing traded";

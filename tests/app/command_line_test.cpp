@@ -153,7 +153,7 @@ TEST_F(CommandLineScreenTest, SomeCommandsLeaveTheBottomLineAlone) {
 }
 
 TEST_F(CommandLineScreenTest, ACommandNotBuiltSaysSoOnTheBottomLine) {
-  for (const char* keys : {"e", "Q", "g", "U"}) {
+  for (const char* keys : {"U", "V", "G", "h"}) {
     SCOPED_TRACE(keys);
     screen.ClrScr();
     screen.GotoXY(1, 5);

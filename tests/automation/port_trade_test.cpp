@@ -416,24 +416,41 @@ TEST_F(PortTradeTest, SellStealHandsTheProductToTheStealStep) {
     line->When("0\r", BuyQuestion("Equipment", 20));
     line->When("0\r", kCommandPrompt);
     sent += "0\r0\r";
-    EXPECT_EQ(qv::MakeTrade(20), 0) << c.carried << " " << c.cls_other;  // the steal step's result
+    // The steal step: the product's key, the lot offered taken as it is.
+    const char key = c.steal[0] == 'O' ? '2' : '3';
+    line->When("PR", "\r\nOne turn deducted, 238 turns left.\r\nSecurity is light. [Pause]");
+    line->When("\r ", "\rDo you want to (R)ob credits or (S)teal product? (?=Help) ? ");
+    line->When("S", "S\r\nWhich product do you want to steal (1-3)? ");
+    line->When(std::string(1, key), "\r\nHow many holds do you want to steal [20]? ");
+    line->When("\r", std::string("\r\nSuccess! You got away with 20 holds.\r\n") + kCommandPrompt);
+    sent += std::string("PR\r S") + key + "\r";
+    EXPECT_EQ(qv::MakeTrade(20), 1) << c.carried << " " << c.cls_other;  // the steal step's result
     EXPECT_EQ(line->sent(), sent) << c.carried << " " << c.cls_other;
     EXPECT_STREQ(qv::CurrProduct, c.steal) << c.carried << " " << c.cls_other;
   }
 }
 
-TEST_F(PortTradeTest, LongestLotIsKeptOnlyBySellSteal) {
-  for (char command : {'t', 's'}) {
+// The lot haggled over is always this sale's own; the sell/steal cycle keeps
+// the largest lot by value (not by the length of its text) in OldHolds.
+TEST_F(PortTradeTest, LotIsTheSalesOwnAndSellStealKeepsTheLargest) {
+  struct Case {
+    char command;
+    const char* old_holds;
+    const char* kept;
+  };
+  for (Case c : {Case{'t', "120", "120"}, Case{'s', "120", "120"}, Case{'s', "9", "50"}}) {
+    SCOPED_TRACE(std::string(1, c.command) + " " + c.old_holds);
     Fresh();
     Port(10, "BBB");
-    qv::Command = command;
-    std::strcpy(qv::OldHolds, "120");
+    qv::Command = c.command;
+    std::strcpy(qv::OldHolds, c.old_holds);
     std::strcpy(qv::CurrProduct, "Organics");
     Opens(Status(0) + SellQuestion("Organics", 50));
     line->When("\r", PortBuys(400));
     line->When("\r", Status(50) + kCommandPrompt);
     qv::MakeTrade(10);
-    EXPECT_EQ(qv::NumHolds, command == 's' ? 120 : 50) << command;
+    EXPECT_EQ(qv::NumHolds, 50);
+    EXPECT_STREQ(qv::OldHolds, c.kept);
   }
 }
 

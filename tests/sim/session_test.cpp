@@ -82,30 +82,38 @@ TEST(Session, VersionScreenTellsTheVersionApart) {
 
 TEST(Session, EnterRuleForSectorNumbers) {
   struct Case {
-    int sectors;
+    int sectors, version;
     int target;
     std::string keys;
     bool moves;
   };
   const std::vector<Case> cases = {
-      {1000, 812, "812", true},    // no further digit fits: the field ends by itself
-      {1000, 150, "150", true},    //
-      {1000, 100, "100", false},   // 1000 is still possible: waits for Enter
-      {1000, 100, "100\r", true},  //
-      {1000, 45, "45", false},     // short numbers want Enter
-      {1000, 45, "45\r", true},    //
-      {5000, 234, "234", false},   // 2340 is a sector: waits
-      {5000, 234, "234\r", true},  //
-      {5000, 812, "812", true},    // 8120 is not
-      {5000, 4999, "4999", true},  // all the digits of the universe
+      {1000, 200, 812, "812", true},    // no further digit fits: the field ends by itself
+      {1000, 200, 600, "600", true},    //
+      {1000, 200, 599, "599", false},   // below 2's threshold of 600: waits for Enter
+      {1000, 200, 599, "599\r", true},  //
+      {1000, 103, 599, "599", true},    // 1.03's threshold is 200
+      {1000, 103, 150, "150", false},   //
+      {1000, 103, 150, "150\r", true},  //
+      {1000, 200, 100, "100", false},   // 1000 is still possible: waits for Enter
+      {1000, 200, 100, "100\r", true},  //
+      {1000, 200, 45, "45", false},     // short numbers want Enter
+      {1000, 200, 45, "45\r", true},    //
+      {5000, 200, 234, "234", false},   // 2340 is a sector: waits
+      {5000, 200, 234, "234\r", true},  //
+      {5000, 103, 812, "812", true},    // 8120 is not
+      {5000, 200, 812, "812", true},    //
+      {5000, 200, 4999, "4999", true},  // all the digits of the universe
+      {5000, 103, 1234, "1234", true},  //
   };
   for (const Case& c : cases) {
     GameSetup setup;
     setup.sectors = c.sectors;
     TestGame t(setup);
     LinkWith(t.game, 1, c.target);
-    std::string out = Play(t.game, c.keys);
-    EXPECT_EQ(t.game.player().sector == c.target, c.moves) << c.sectors << " " << c.keys;
+    std::string out = Play(t.game, c.keys, {false, c.version});
+    EXPECT_EQ(t.game.player().sector == c.target, c.moves)
+        << c.sectors << " v" << c.version << " " << c.keys;
     if (c.moves) {
       EXPECT_NE(out.find("Warping to Sector " + std::to_string(c.target) +
                          "\r\n\r\nSector  : " + std::to_string(c.target) + " "),
@@ -116,11 +124,11 @@ TEST(Session, EnterRuleForSectorNumbers) {
 
 TEST(Session, StrayEnterRedisplaysTheSector) {
   TestGame t;
-  LinkWith(t.game, 1, 456);
-  std::string out = Play(t.game, "456\r");
-  size_t moved = out.find("Sector  : 456 ");
+  LinkWith(t.game, 1, 812);
+  std::string out = Play(t.game, "812\r");
+  size_t moved = out.find("Sector  : 812 ");
   ASSERT_NE(moved, std::string::npos);
-  size_t again = After(out, "<Re-Display>\r\n\r\nSector  : 456 ", moved);
+  size_t again = After(out, "<Re-Display>\r\n\r\nSector  : 812 ", moved);
   EXPECT_NE(again, std::string::npos);
   EXPECT_NE(After(out, "Command [", again), std::string::npos);
 }

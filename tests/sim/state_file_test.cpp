@@ -28,6 +28,10 @@ GameState PlayedGame() {
   s.announcements.push_back("Don't leave FedSpace without it!\\ok");
   s.log.push_back({testing::kTestTime, "line one\nline two"});
   s.universe.at(12).port.quantity[1] = 5;
+  s.mines[500] = 9;
+  s.port_credits[12] = 4321;
+  s.busts = {12, 640};
+  s.ship.disruptors = 4;
   return s;
 }
 
@@ -44,6 +48,27 @@ TEST(StateFile, RoundTripKeepsEverything) {
   EXPECT_TRUE(back->avoided[33]);
   EXPECT_TRUE(back->scanned[34]);
   EXPECT_EQ(back->universe.at(1).warps, s.universe.at(1).warps);
+  EXPECT_EQ(back->mines.at(500), 9);
+  EXPECT_EQ(back->port_credits.at(12), 4321);
+  EXPECT_EQ(back->busts, (std::vector<int16_t>{12, 640}));
+  EXPECT_EQ(back->ship.disruptors, 4);
+}
+
+// A file written before mines, disruptors, port credits and busts were kept
+// still loads, with none of them.
+TEST(StateFile, FileWithoutTheRobberyAndMineRecordsLoads) {
+  std::string text = SerializeState(PlayedGame());
+  for (const char* tag : {"\ndisruptors\t", "\nmines\t", "\nport_credits\t", "\nbusts\t"}) {
+    for (size_t at; (at = text.find(tag)) != std::string::npos;)
+      text.erase(at, text.find('\n', at + 1) - at);
+  }
+  std::string error;
+  std::optional<GameState> back = ParseState(text, &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_TRUE(back->mines.empty());
+  EXPECT_TRUE(back->busts.empty());
+  EXPECT_TRUE(back->port_credits.empty());
+  EXPECT_EQ(back->ship.disruptors, 0);
 }
 
 TEST(StateFile, DamagedFilesAreRefusedWithAReason) {

@@ -70,9 +70,10 @@ class CimE2eTest : public ::testing::Test {
     qv::ACmdSent = 1;
     for (int s : ports) {
       const qv::sim::Port& port = game_state.universe.at(s).port;
-      std::memcpy(qv::Sectors[s].PortType, qv::sim::ClassLetters(port.port_class), 4);
-      if (port.port_class == 0) std::memcpy(qv::Sectors[s].PortType, "000", 4);
-      if (port.port_class == 9) std::memcpy(qv::Sectors[s].PortType, "999", 4);
+      const char* letters = port.port_class == 0   ? "000"
+                            : port.port_class == 9 ? "999"
+                                                   : qv::sim::ClassLetters(port.port_class);
+      std::memcpy(qv::Sectors[s].PortType, letters, 4);
     }
     qv::SaveCfgOtherOn = 3;
     qv::DatabaseError derror;
