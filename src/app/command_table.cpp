@@ -1,6 +1,7 @@
 #include "app/command_table.h"
 
 #include "app/datafile_selection.h"
+#include "app/export_files.h"
 #include "app/menu.h"
 #include "app/merge_command.h"
 #include "app/notes_commands.h"
@@ -97,7 +98,7 @@ constexpr CommandRow kCommands[] = {
     {'u', Search, "Display Unexplored sectors *", false, false},
     {'U', nullptr, "Activate Universe mapping feature", true, false},
     {'w', [] { WarpInfoDisplay(InputSector); }, "Display Warp information", false, false},
-    {'V', nullptr, "Create twView and/or twassist files", true, false},
+    {'V', [] { OfflineFiles(InputSector); }, "Create twView and/or twassist files", true, false},
     {'x', CrossTradingPairs, "Display cross trading pairs *", false, false},
     {'X', [] { SpecializedPrompt(InputSector); }, "Display specialized trading pairs *", true,
      false},
