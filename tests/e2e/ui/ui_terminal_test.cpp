@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,6 +268,65 @@ TEST_F(UiTerminalTest, TheNotesEditorEditsOnTheWholeScreenAndEachFileKeepsItsNot
   ASSERT_TRUE(qv::ParseConfig(std::vector<uint8_t>(cfg.begin(), cfg.end()), &v, &problem))
       << problem;
   EXPECT_EQ(std::string(v.ConfigNotes[0], 80), "cfg note" + std::string(72, ' '));
+}
+
+// /V against the bundled game, modes 1 to 3: each file holds the game's own
+// text for its command, and the game's prompt comes back after each. (The
+// opening section of the TWASSIST file, in modes 0 and 1, needs the K of
+// the game's command prompt, which the bundled game does not play.)
+TEST_F(UiTerminalTest, ExportFilesHoldTheGamesTextForTheirCommands) {
+  fs::create_directory(dir / "view");
+  fs::create_directory(dir / "assist");
+  qv::ConfigValues v;
+  v.InstructionsOn = 0;
+  v.AnsiOn = 1;
+  v.AdvancedOn = 1;
+  v.BugleOn = 0;
+  v.FileNames[0] = "GAME1.QVN";
+  std::strcpy(v.TWViewPath, "view/");
+  std::ofstream(dir / "QUORVANE.CFG", std::ios::binary) << qv::FormatConfig(v);
+  tmux->Start(name, ShellQuote(kBin + "/quorvane") + " 1 --line " + ShellQuote("exec:" + kGame));
+  ASSERT_TRUE(tmux->WaitFor(name, "How many sectors", kWait)) << Screen();
+  tmux->Keys(name, "Enter");
+  ASSERT_TRUE(tmux->WaitFor(name, "Post it? (y/N)", kWait)) << Screen();
+  tmux->Keys(name, "n");
+  AtThePrompt();
+  const auto exported = [&](const char* keys, const char* file) {
+    tmux->Type(name, keys);
+    if (std::strchr(keys, '3')) {
+      EXPECT_TRUE(tmux->WaitFor(name, "Do you want to continue", kWait)) << Screen();
+      tmux->Keys(name, "y");
+    }
+    EXPECT_TRUE(PollUntil(kWait, [&] { return !FileBytes((dir / file).string()).empty(); }))
+        << Screen();
+    // Back at the game's command prompt.
+    const std::vector<std::string> rows = Lines(Settled());
+    std::string last;
+    for (const std::string& r : rows)
+      if (r.find_first_not_of(' ') != std::string::npos && r.rfind("Command:", 0) != 0) last = r;
+    EXPECT_EQ(last.rfind("Command [TL=", 0), 0u) << Screen();
+    const std::string text = FileBytes((dir / file).string());
+    EXPECT_EQ(text.find('\r'), std::string::npos) << file;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << file;
+    return text;
+  };
+  // The fighters: the game's deployed-fighter display.
+  const std::string fighters = exported("/1V", "view/GAME1.FTR");
+  EXPECT_NE(fighters.find("G\n"), std::string::npos) << fighters;
+  EXPECT_NE(fighters.find("No fighters deployed."), std::string::npos) << fighters;
+  EXPECT_FALSE(fs::exists(dir / "view/GAME1.SCT"));
+  // The sectors: the interrogation mode's warp lines, sector 1's among them.
+  const std::string sectors = exported("/2V", "view/GAME1.SCT");
+  EXPECT_TRUE(std::regex_search(sectors, std::regex("\n *1 +2 +3 +4 +5 +6 +7\n"))) << sectors;
+  EXPECT_NE(sectors.find("ENDINTERROG"), std::string::npos) << sectors;
+  // The ports, after the interrogation warning.
+  const std::string ports = exported("/3V", "view/GAME1.PRT");
+  EXPECT_NE(ports.find("ENDINTERROG"), std::string::npos) << ports;
+  EXPECT_EQ(ports.find(" 1 2 3"), std::string::npos) << "no warp lines in the port file";
+  tmux->Keys(name, "D");
+  EXPECT_TRUE(tmux->WaitFor(name, "<Re-Display>", kWait)) << "the game is at its prompt\n"
+                                                          << Screen();
+  Quit();
 }
 
 TEST_F(UiTerminalTest, AShellThatCannotStartIsSaidAndTheGameGoesOn) {
