@@ -67,9 +67,20 @@ class ExportRun {
   void Pause(int ms) {
     if (going_) Delay(ms);
   }
+  // The computer's C, and the keys that leave it: the game's computer is
+  // active in between, which the triggers do not see while this runs.
+  void EnterComputer() {
+    if (going_) in_computer_ = true;
+    Send("C");
+  }
+  void LeaveComputer(const char* keys) {
+    if (going_) in_computer_ = false;
+    Send(keys);
+  }
+  bool in_computer() const { return in_computer_; }
   // Enters the computer's interrogation mode, then sends the listing's key.
   void Interrogation(const char* listing) {
-    Send("C");
+    EnterComputer();
     Wait("(?=Help)");
     Pause(500);
     Send(InterString);
@@ -79,6 +90,7 @@ class ExportRun {
 
  private:
   bool going_ = true;
+  bool in_computer_ = false;
 };
 
 // Opens a view file; says so when it cannot.
@@ -107,9 +119,9 @@ void OpeningSection(ExportRun& run) {
       run.Wait("Command");
     }
   }
-  if (run.Wait("(?=Help)")) run.Send("C");
+  if (run.Wait("(?=Help)")) run.EnterComputer();
   if (run.Wait("(?=Help)")) run.Send("X");
-  if (run.Wait("(?=Help)")) run.Send("Q");
+  if (run.Wait("(?=Help)")) run.LeaveComputer("Q");
   run.Wait("(?=Help)");
 }
 
@@ -131,7 +143,7 @@ void SectorSection(ExportRun& run, bool view) {
   run.Wait(":");
   run.Send("Q");
   run.Wait("(?=Help)");
-  run.Send("Q");
+  run.LeaveComputer("Q");
   run.Wait("Command");
   run.Wait("(?=Help)");
   CloseView();
@@ -143,7 +155,7 @@ void PortSection(ExportRun& run, bool view) {
   if (view && run.going())
     ViewFile = OpenView(".PRT", "\nUnable to open TWVIEW .file using %s as path and filename.\n");
   run.Wait(":");
-  run.Send("QQ");
+  run.LeaveComputer("QQ");
   run.Wait("(?=Help)");
   CloseView();
 }
@@ -197,6 +209,7 @@ void OfflineFiles(int16_t Mode) {
   AssistFile = nullptr;
   ReopenCapture();
   if (!run.going()) {
+    ComputerOn = run.in_computer() ? 1 : 0;
     AnsiPrint("1;33m");
     ConWrite("\n\nExport stopped; the game is left where it stands.\n");
     AnsiPrint("0m");

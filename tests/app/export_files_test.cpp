@@ -210,6 +210,7 @@ TEST_F(ExportFilesTest, AfterAFailedWaitNothingMoreIsSent) {
                  game[silent].keys);
     line = InstallScriptedLine();
     line->KeepOpen(true);
+    ComputerOn = 0;  // a fresh game at its command prompt
     Play(std::vector<Step>(game.begin(), game.begin() + static_cast<long>(silent)));
     console.PushKeys("y");
     OfflineFiles(0);
@@ -217,6 +218,14 @@ TEST_F(ExportFilesTest, AfterAFailedWaitNothingMoreIsSent) {
     EXPECT_EQ(AssistFile, nullptr);
     EXPECT_EQ(ViewFile, nullptr);
     EXPECT_NE(console.output().find("Export stopped"), std::string::npos);
+    // The computer is active from its C to the Q that leaves it (the first
+    // Q of the sector lines leaves only the interrogation mode).
+    bool computer = false;
+    for (size_t i = 0; i <= silent; ++i) {
+      if (game[i].keys == "C") computer = true;
+      if (game[i].reply.find("<Computer deactivated>") != std::string::npos) computer = false;
+    }
+    EXPECT_EQ(ComputerOn, computer ? 1 : 0);
     console.ClearOutput();
     while (console.keys_left()) console.ReadKey();
   }
