@@ -51,7 +51,11 @@ constexpr KeySequence kKeySequences[] = {
 void SendKeyBytes(std::string_view bytes) {
   if (Port < 0 || Port >= kAsyncPorts) return;
   BufferDef& b = Async[Port];
-  if (!b.line || b.line_ended) return;
+  if (!b.line) {  // a UART sends byte by byte
+    for (char c : bytes) Async_Send(Port, c);
+    return;
+  }
+  if (b.line_ended) return;
   b.line->Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 

@@ -47,7 +47,7 @@ bool ExitBody() {
   CloseCaptureFile();
   bool saved = SaveSession();
   UnlockDataFile();
-  Async_Close(Port);
+  Async_ReleaseLine(Port);
   ScrollBuffer = {};
   FreeDatabase();
   return saved;

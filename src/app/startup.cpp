@@ -7,6 +7,7 @@
 
 #include "app/config_file.h"
 #include "app/datafile_selection.h"
+#include "app/init_modem.h"
 #include "app/main_loop.h"
 #include "app/program_exit.h"
 #include "app/reconnect.h"
@@ -79,14 +80,18 @@ bool EnsureDatabase() {
 }
 
 bool OpenSessionLine() {
-  if (Port >= 0 && Port < kAsyncPorts && Async[Port].line) return true;
+  if (Port >= 0 && Port < kAsyncPorts && Async[Port].Open_Flag) return true;
   std::string address = ChosenLineAddress();
   std::string error;
-  // A network line may take long to answer: say what is under way.
   LineAddress parts;
+  const bool parsed = ParseLineAddress(address, &parts, &error);
+  if (parsed && parts.kind == LineAddress::Kind::kSerial) {
+    LineStaysUpOn = 1;
+    return OpenSerialSession(parts.device, parts.baud, address);
+  }
+  // A network line may take long to answer: say what is under way.
   bool network =
-      ParseLineAddress(address, &parts, &error) &&
-      (parts.kind == LineAddress::Kind::kTelnet || parts.kind == LineAddress::Kind::kTcp);
+      parsed && (parts.kind == LineAddress::Kind::kTelnet || parts.kind == LineAddress::Kind::kTcp);
   int x = Con().WhereX(), y = Con().WhereY();
   if (network) {
     ConPrintf("Connecting to %s... (ESC to give up)", address.c_str());
@@ -101,7 +106,7 @@ bool OpenSessionLine() {
     Con().GotoXY(x, y);
     Con().ClrEol();
   }
-  LineStaysUpOn = parts.kind == LineAddress::Kind::kSerial;
+  LineStaysUpOn = 0;
   if (Port < 0 || Port >= kAsyncPorts) Port = 0;
   return Async_OpenLine(Port, std::move(line), kLineRingEntries) != 0;
 }

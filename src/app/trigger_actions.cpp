@@ -47,7 +47,7 @@ const TextSlot HowManyList[5] = {"want to sell", "to leave", "want to buy", "to 
 void InfoThenLeave() {
   InfoFcn();
   if (!LeaveUnsavedOn) return;
-  Async_Close(Port);
+  Async_ReleaseLine(Port);
   EndProgram(1);
 }
 

@@ -15,7 +15,10 @@ std::unique_ptr<Line> OpenLine(const std::string& address, int32_t baud, std::st
     case LineAddress::Kind::kTcp:
       return OpenTcpLine(a.host, a.port, address, error);
     case LineAddress::Kind::kSerial:
-      return OpenSerialLine(a.device, a.baud >= 0 ? a.baud : baud, address, error);
+      // A serial device stands behind a UART of the serial driver.
+      (void)baud;
+      *error = "Line \"" + address + "\" is a serial device: it opens through the serial port.";
+      return nullptr;
     case LineAddress::Kind::kExec:
       return OpenExecLine(a.command, address, error);
   }

@@ -19,9 +19,6 @@ std::unique_ptr<Line> OpenTcpLine(const std::string& host, const std::string& po
                                   const std::string& address, std::string* error);
 std::unique_ptr<Line> OpenTelnetLine(const std::string& host, const std::string& port,
                                      const std::string& address, std::string* error);
-// baud 0 keeps the device's rate and format.
-std::unique_ptr<Line> OpenSerialLine(const std::string& device, int32_t baud,
-                                     const std::string& address, std::string* error);
 std::unique_ptr<Line> OpenExecLine(const std::string& command, const std::string& address,
                                    std::string* error);
 

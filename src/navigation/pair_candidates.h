@@ -4,10 +4,14 @@
 // yet reported has nothing to report, and its walk changes nothing else, so
 // the engine need not walk it.
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace qv {
+
+struct PartnerGroups;
+struct WarpIndex;
 
 class PairCandidates {
  public:
@@ -19,24 +23,46 @@ class PairCandidates {
   bool MayPartner(int16_t p) const { return p_ok_.empty() || p_ok_[p]; }
   // The first passes are walked without asking: they are short.
   bool AnyBy(int16_t level);
-  // Once AnyBy has looked at them: the candidates, (first pass, sector) by pass.
+  // Once AnyBy has looked at them: the candidates, (first pass, sector), in
+  // the order of the first pass.
   bool known() const { return found_; }
   const std::vector<std::pair<int16_t, int16_t>>& list() const { return earliest_; }
+  // Once known: the last pass the candidates are known for, the hops from the
+  // start to each sector (0x7FFF when unreached or farther than the passes
+  // covered), and the warps' index.
+  int16_t covered() const { return covered_; }
+  const std::vector<int16_t>& hops() const { return hops_; }
+  const WarpIndex& index() const { return *index_; }
   // When every candidate's partners are known: (candidate, partner) for each
   // sector that can stand at the partner's place (the one a sector is reached
-  // from, or Depth hops back) in a pair with it.
+  // from) in a pair with it, for the passes covered; the list only grows.
   bool partners_known() const { return partners_known_; }
   const std::vector<std::pair<int16_t, int16_t>>& partners() const { return partners_; }
 
  private:
   static constexpr int16_t kFirstCheckedPass = 4;
   void Find();
-  void FromWarps(const std::vector<int16_t>& hops);
-  void FromKinds(const std::vector<int16_t>& hops);
+  // Fills sig_ (or sets odd_); an example sector of each signature.
+  std::vector<int16_t> Signatures();
+  void GrowTo(int16_t h);
+  void Cover(int16_t level);
+  void FromWarps(int16_t level);
+  void FromKinds(const std::vector<int16_t>& hops, int16_t level);
 
   int16_t start_;
   bool found_ = false;
+  int16_t covered_ = 0;  // the candidates are known for the passes up to this one
   std::vector<bool> p_ok_;
+  std::vector<int16_t> hops_;
+  const WarpIndex* index_ = nullptr;
+  std::vector<int16_t> reached_;  // the sectors reached from the start, nearest first
+  size_t grown_ = 0;              // reached_ before this have had their warps followed
+  size_t paired_ = 0;             // reached_ before this have had their pairs tested
+  std::vector<int16_t> first_;    // first pass of each candidate with a partner reached from
+  std::vector<int8_t> kinds_;     // pair test by the two ports' signatures, -1 untested
+  std::vector<int16_t> sig_;      // what a pair test looks at in each trading port
+  std::shared_ptr<const PartnerGroups> groups_;
+  bool odd_ = false;  // a trading port of no class: every port may pair
   bool partners_known_ = false;
   std::vector<std::pair<int16_t, int16_t>> partners_;
   std::vector<std::pair<int16_t, int16_t>> earliest_;  // (first pass, sector), by pass

@@ -14,6 +14,7 @@
 #include "navigation/sector_summary.h"
 #include "navigation/trading_pairs.h"
 #include "navigation/walk_support.h"
+#include "navigation/warp_index.h"
 #include "platform/console.h"
 #include "session/game_state.h"
 #include "session/primitives.h"
@@ -33,7 +34,11 @@
 //   of a sector at the depth it was already expanded at, which change no mark
 //   and report nothing new (unless the partner of an /X pair lies above the
 //   re-entered sector, when they are walked once per partner); passes that no
-//   pair left to report could be found in are not walked at all.
+//   pair left to report could be found in are not walked at all, and within a
+//   pass only sectors from which such a pair lies within the hops left. The
+//   pairs that could be reported are found once per search, as far out as the
+//   passes need (pair_candidates.cpp), with the warps indexed once for all
+//   searches until they change (warp_index.cpp).
 
 namespace qv {
 
@@ -207,10 +212,10 @@ class MarkedWalk {
   void Pass(int16_t level) {
     level_ = level;
     if (!candidates_.AnyBy(level)) return;
-    SetFlagsUnreached();
+    ResetFlags();
     partners_.clear();
     if (!IsSector(start_) || Aborted(ticker_)) return;
-    HopsToCandidates();
+    StartPass();
     if (Near(start_, 0)) Walk(start_, 0);
   }
 
@@ -220,6 +225,7 @@ class MarkedWalk {
     if (live_[v]) Dead(v);
     bool partner_here = partner_live_[v] && d == partner_depth_;
     if (partner_live_[v] && d < partner_depth_) PartnerDead(v);
+    if (Sectors[v].Flag == kUnreached) marked_.push_back(v);
     Sectors[v].Flag = static_cast<int8_t>(d + 1);
     Expand(v, d);
     if (partner_here) PartnerDead(v);
@@ -272,86 +278,103 @@ class MarkedWalk {
     }
   }
 
-  // The partners of this pass's live candidates.
-  void CountPartners() {
-    partner_live_.assign(NumSectors + 1, 0);
-    partner_depth_ = -1;
-    if (!candidates_.partners_known()) return;
-    partner_depth_ = level_ - std::max<int>(Depth, 1);
-    partners_left_.assign(NumSectors + 1, 0);
-    partner_first_.assign(NumSectors + 2, 0);
-    const auto& pairs = candidates_.partners();
-    for (const auto& [s, p] : pairs)
-      if (live_[s]) ++partner_first_[p + 1];
-    for (int16_t v = 1; v <= NumSectors + 1; ++v) partner_first_[v] += partner_first_[v - 1];
-    partner_of_.assign(partner_first_[NumSectors + 1], 0);
-    std::vector<int> fill(partner_first_.begin(), partner_first_.end() - 1);
-    for (const auto& [s, p] : pairs) {  // each pair once
-      if (!live_[s]) continue;
-      partner_of_[fill[p]++] = s;
-      ++partners_left_[s];
-      partner_live_[p] = 1;
-    }
-    for (int16_t p = 1; p <= NumSectors; ++p) partner_first_[p + 1] = fill[p];
-  }
-
   // True when a candidate not yet reported may lie within the hops left to
   // sector w entered at depth e.
   bool Near(int16_t w, int e) const {
     return to_candidate_.empty() || to_candidate_[w] <= level_ - e;
   }
 
-  // Hops from every sector to the nearest candidate of this pass that is not
-  // yet reported (reports later in the pass only make the true hops larger).
-  void HopsToCandidates() {
-    to_candidate_.clear();
-    live_.assign(NumSectors + 1, 0);
-    partner_live_.assign(NumSectors + 1, 0);
-    live_count_ = -1;  // not counted
-    if (!candidates_.known()) return;
-    if (into_first_.empty()) {
-      into_first_.assign(NumSectors + 2, 0);
-      for (int16_t u = 1; u <= NumSectors; ++u)
-        ForEachWarp(u, [&](int16_t w) { ++into_first_[w + 1]; });
-      for (int16_t v = 1; v <= NumSectors + 1; ++v) into_first_[v] += into_first_[v - 1];
-      into_.assign(into_first_[NumSectors + 1], 0);
-      std::vector<int> fill(into_first_.begin(), into_first_.end() - 1);
-      for (int16_t u = 1; u <= NumSectors; ++u)
-        ForEachWarp(u, [&](int16_t w) { into_[fill[w]++] = u; });
+  // Every pass starts with every sector unreached: the first as the walk
+  // starts, the others once the sectors the last walk marked are put back.
+  void ResetFlags() {
+    if (!flags_set_) {
+      SetFlagsUnreached();
+      flags_set_ = true;
     }
-    to_candidate_.assign(NumSectors + 1, kFarHops);
-    queue_.clear();
-    for (const auto& [first, s] : candidates_.list()) {
-      if (first > level_) break;
-      if ((Sectors[s].Switch2 & PrintedSw) || to_candidate_[s] == 0) continue;
-      to_candidate_[s] = 0;
-      queue_.push_back(s);
-    }
-    live_count_ = static_cast<int>(queue_.size());
-    for (int16_t s : queue_) live_[s] = 1;
-    CountPartners();
-    HopsBack(to_candidate_);
-    to_partner_.clear();
-    if (!candidates_.partners_known() || level_ - Depth < 0) return;
-    to_partner_.assign(NumSectors + 1, kFarHops);
-    queue_.clear();
-    for (const auto& [s, p] : candidates_.partners()) {
-      if (to_candidate_[s] != 0 || to_partner_[p] == 0) continue;
-      to_partner_[p] = 0;
-      queue_.push_back(p);
-    }
-    HopsBack(to_partner_);
+    for (int16_t v : marked_) Sectors[v].Flag = kUnreached;
+    marked_.clear();
   }
 
-  // Hops to the sectors in queue_ (hops 0), over warps through sectors that
-  // are not avoided.
-  void HopsBack(std::vector<int16_t>& hops) {
+  // The candidates of this pass: those that may be reported by it and are not
+  // yet reported, and their partners.
+  void StartPass() {
+    for (int16_t s : live_list_) live_[s] = 0;
+    for (int16_t p : partner_list_) partner_live_[p] = 0;
+    live_list_.clear(), partner_list_.clear();
+    live_count_ = -1;  // not counted
+    partner_depth_ = -1;
+    if (live_.empty()) live_.assign(NumSectors + 1, 0), partner_live_.assign(NumSectors + 1, 0);
+    if (!candidates_.known()) return;
+    if (to_candidate_.empty()) to_candidate_.assign(NumSectors + 1, kFarHops);
+    if (candidates_.partners().size() != pair_list_.size()) IndexPartners();
+    queue_.clear();
+    for (const auto& [first, s] : candidates_.list()) {
+      if (to_candidate_[s] != 0) to_candidate_[s] = 0, queue_.push_back(s);
+      if (first > level_ || (Sectors[s].Switch2 & PrintedSw)) continue;
+      live_list_.push_back(s);
+      live_[s] = 1;
+    }
+    live_count_ = static_cast<int>(live_list_.size());
+    HopsBack();
+    if (!candidates_.partners_known()) return;
+    partner_depth_ = level_ - std::max<int>(Depth, 1);
+    for (int16_t s : live_list_) {
+      partners_left_[s] = static_cast<int16_t>(partner_end_[s] - partner_begin_[s]);
+      for (int i = partner_begin_[s]; i < partner_end_[s]; ++i) {
+        int16_t p = pair_list_[i].second;
+        if (!partner_live_[p]) partner_live_[p] = 1, partner_list_.push_back(p);
+      }
+    }
+  }
+
+  // The partners of each candidate and the candidates of each partner, from
+  // the pairs of the search known so far.
+  void IndexPartners() {
+    pair_list_ = candidates_.partners();
+    std::sort(pair_list_.begin(), pair_list_.end());
+    partner_begin_.assign(NumSectors + 1, 0), partner_end_.assign(NumSectors + 1, 0);
+    for (int i = static_cast<int>(pair_list_.size()) - 1; i >= 0; --i)
+      partner_begin_[pair_list_[i].first] = i;
+    for (int i = 0; i < static_cast<int>(pair_list_.size()); ++i)
+      partner_end_[pair_list_[i].first] = i + 1;
+    partners_left_.assign(NumSectors + 1, 0);
+    partner_first_.assign(NumSectors + 2, 0);
+    for (const auto& [s, p] : pair_list_) ++partner_first_[p + 1];
+    for (int16_t v = 1; v <= NumSectors + 1; ++v) partner_first_[v] += partner_first_[v - 1];
+    partner_of_.assign(pair_list_.size(), 0);
+    std::vector<int> fill(partner_first_.begin(), partner_first_.end() - 1);
+    for (const auto& [s, p] : pair_list_) partner_of_[fill[p]++] = s;
+  }
+
+  // Hops to the nearest candidate known in a pass of this search (those not
+  // yet live and those reported since only make the true hops to a live one
+  // larger), brought down from the new ones in queue_ (hops 0), over warps
+  // through sectors that are not avoided. A sector is looked behind only once the walk could reach
+  // it with the hops to a candidate left: before that, neither it nor a sector behind it is near
+  // one for the pass. Exact for the sectors that can be.
+  void HopsBack() {
+    const WarpIndex& index = candidates_.index();
+    const std::vector<int16_t>& from_start = candidates_.hops();
+    std::vector<int16_t>& hops = to_candidate_;
+    for (int key = looked_behind_ + 1; key <= level_; ++key) {
+      queue_.insert(queue_.end(), later_[key].begin(), later_[key].end());
+      later_[key].clear();
+    }
+    looked_behind_ = level_;
     for (size_t head = 0; head < queue_.size(); ++head) {
       int16_t v = queue_[head];
       if (v != start_ && (Sectors[v].Switch & AvoidedSw)) continue;
-      for (int i = into_first_[v]; i < into_first_[v + 1]; ++i) {
-        int16_t u = into_[i];
-        if (hops[u] != kFarHops) continue;
+      if (hops[v] >= kListSectors) continue;
+      // Not yet reached from the start: farther than the passes covered.
+      int from = from_start[v] != kFarHops ? from_start[v] : candidates_.covered() + 1;
+      int key = from + hops[v];
+      if (key > level_) {
+        if (key < kLookBehind) later_[key].push_back(v);
+        continue;
+      }
+      for (int i = index.into_first[v]; i < index.into_first[v + 1]; ++i) {
+        int16_t u = index.into[i];
+        if (hops[u] <= hops[v] + 1) continue;
         hops[u] = static_cast<int16_t>(hops[v] + 1);
         queue_.push_back(u);
       }
@@ -397,8 +420,7 @@ class MarkedWalk {
   int level_ = 0;
   PairCandidates candidates_;
   std::unordered_set<uint64_t> partners_;
-  std::vector<int16_t> to_candidate_;   // empty: every sector may be near one
-  std::vector<int16_t> to_partner_;     // empty: no partners to look for
+  std::vector<int16_t> to_candidate_;   // empty: every sector may be near one (not yet known)
   std::vector<char> live_;              // candidates not yet expanded nor reported
   int live_count_ = -1;                 // their number; -1 when not counted
   std::vector<char> partner_live_;      // partners that may still stand at their place
@@ -406,9 +428,15 @@ class MarkedWalk {
   std::vector<int16_t> partners_left_;  // live partners of each live candidate
   std::vector<int> partner_first_;  // candidates of partner p: partner_of_[partner_first_[p] ..]
   std::vector<int16_t> partner_of_;
-  std::vector<int> into_first_;  // sectors warping into v: into_[into_first_[v] ..]
-  std::vector<int16_t> into_;
   std::vector<int16_t> queue_;
+  std::vector<int16_t> live_list_, partner_list_;       // this pass's live_ and partner_live_
+  std::vector<std::pair<int16_t, int16_t>> pair_list_;  // (candidate, partner), by candidate
+  std::vector<int> partner_begin_, partner_end_;  // partners of s: pair_list_[begin[s] .. end[s])
+  std::vector<int16_t> marked_;                   // sectors the walk marked in this pass
+  bool flags_set_ = false;
+  static constexpr int kLookBehind = 2 * kListSectors;
+  std::vector<int16_t> later_[kLookBehind];  // sectors to look behind at pass key
+  int looked_behind_ = 0;                    // passes whose sectors have been looked behind
   EscapeTicker ticker_;
 };
 

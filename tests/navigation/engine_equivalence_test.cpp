@@ -1,6 +1,8 @@
 // The engine's walks against the literal depth-marked walk on generated
 // universes: the same sectors, in the same order, drawn the same way.
 #include <array>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -71,10 +73,17 @@ class EngineEquivalence : public NavTest {
   void Compare(const qvgen::UniverseSpec& spec, const EngineCase& c, int16_t max_found,
                int16_t max_level) {
     ASSERT_TRUE(qvgen::GenerateUniverse(spec));
-    for (int16_t start : {int16_t{1}, static_cast<int16_t>(spec.sectors / 2), spec.sectors}) {
+    CompareFrom({1, static_cast<int16_t>(spec.sectors / 2), spec.sectors}, spec.seed, c, max_found,
+                max_level);
+  }
+
+  // On the universe generated last.
+  void CompareFrom(std::initializer_list<int16_t> starts, uint32_t seed, const EngineCase& c,
+                   int16_t max_found, int16_t max_level) {
+    for (int16_t start : starts) {
       Outcome fast = Run(false, c, start, max_found, max_level);
       Outcome lit = Run(true, c, start, max_found, max_level);
-      SCOPED_TRACE(testing::Message() << "seed " << spec.seed << " command " << c.command << c.sub
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " command " << c.command << c.sub
                                       << " depth " << c.depth << " start " << start);
       EXPECT_EQ(fast.num_found, lit.num_found);
       EXPECT_EQ(fast.search_level, lit.search_level);
@@ -147,6 +156,59 @@ TEST_F(EngineEquivalence, RarePairsInLargerUniverses) {
          {EngineCase{'x', 0, 0, '0', "   "}, EngineCase{'X', 't', 1, '0', "   "},
           EngineCase{'X', 'x', 2, '0', "   "}, EngineCase{'X', 'q', 3, '0', "   "}})
       Compare(spec, c, 40, 24);
+  }
+}
+
+// The benchmark's universe, from the start sectors where each pair search
+// was found slowest.
+TEST_F(EngineEquivalence, PairsOnTheBenchmarkUniverseFromItsSlowestStarts) {
+  ASSERT_TRUE(qvgen::GenerateUniverse(qvgen::GameLikeUniverse(5000, 2002)));
+  for (const EngineCase& c : {
+           EngineCase{'x', 0, 0, '0', "   "}, EngineCase{'x', 0, 0, '9', "   "},
+           EngineCase{'X', 'x', 1, '0', "   "}, EngineCase{'X', 't', 1, '0', "   "},
+           EngineCase{'X', 't', 3, '0', "   "},                                       // "2t"
+           EngineCase{'X', 'F', 1, '0', "   "}, EngineCase{'X', 'F', 4, '0', "   "},  // "3F"
+           EngineCase{'X', 'B', 5, '0', "   "},                                       // "4B"
+       })
+    CompareFrom({1, 1289, 15, 2325, 4278, 4397, 4299, 3655, 3326, 2573, 2620, 19, 1027, 955, 685,
+                 1225, 4699, 1513},
+                2002, c, 5, 24);
+}
+
+// The warps change between two searches of one universe (a warp dropped from
+// every third sector): the second search follows the warps as they are now.
+TEST_F(EngineEquivalence, PairsAfterTheWarpsChange) {
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    qvgen::UniverseSpec spec = Spec(seed);
+    spec.extra_edges = 1.2;
+    for (const EngineCase& c :
+         {EngineCase{'x', 0, 0, '0', "   "}, EngineCase{'X', 'x', 2, '0', "   "}}) {
+      Compare(spec, c, 40, 24);
+      for (int16_t s = 1; s <= spec.sectors; s = static_cast<int16_t>(s + 3)) {
+        int16_t count = WarpCount(s);
+        if (count > 1) Sectora[s].WarpTo[count - 1] = 0;
+      }
+      CompareFrom({1, static_cast<int16_t>(spec.sectors / 2), spec.sectors}, seed, c, 40, 24);
+    }
+  }
+}
+
+// Ports whose letters are no class ("BS?", "SxB", as a damaged record may
+// hold) beside the ports of every class.
+TEST_F(EngineEquivalence, PairsWithPortsOfNoClass) {
+  constexpr const char* kOdd[] = {"BS?", "SxB", "BBx", "S  "};
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    qvgen::UniverseSpec spec = Spec(seed);
+    spec.port = 0.8;
+    for (const EngineCase& c :
+         {EngineCase{'x', 0, 0, '0', "   "}, EngineCase{'x', 0, 0, '5', "   "},
+          EngineCase{'X', 'u', 1, '0', "   "}, EngineCase{'X', 'x', 2, '0', "   "},
+          EngineCase{'X', 'q', 3, '3', "   "}}) {
+      ASSERT_TRUE(qvgen::GenerateUniverse(spec));
+      for (int16_t s = 3; s <= spec.sectors; s = static_cast<int16_t>(s + 4))
+        std::memcpy(Sectors[s].PortType, kOdd[s % 4], 4);
+      CompareFrom({1, static_cast<int16_t>(spec.sectors / 2), spec.sectors}, seed, c, 40, 24);
+    }
   }
 }
 

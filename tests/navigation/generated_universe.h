@@ -133,4 +133,22 @@ inline bool GenerateUniverse(const UniverseSpec& spec) {
   return Generator(spec).Build();
 }
 
+// The universe the navigation benchmark measures: six warps or fewer per
+// sector, some one-way, all explored, ports of every class, fighters in one
+// sector of fifty.
+inline UniverseSpec GameLikeUniverse(int16_t sectors, uint32_t seed) {
+  UniverseSpec spec;
+  spec.sectors = sectors;
+  spec.seed = seed;
+  spec.extra_edges = 0.7;
+  spec.one_way = 0.12;
+  spec.dead_ends = 0.05;
+  spec.avoided = 0.002;
+  spec.unexplored = 0;
+  spec.port = 0.55;
+  spec.fighters = sectors / 50;
+  spec.sorted_warps = true;
+  return spec;
+}
+
 }  // namespace qvgen

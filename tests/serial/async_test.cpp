@@ -115,7 +115,7 @@ TEST_F(AsyncRingTest, PutbackIsReadFirst) {
 
 TEST_F(AsyncRingTest, PutbackOnEmptyRingAtWrapPoint) {
   // Tail at entry 0: putting back wraps it to the last entry.
-  EXPECT_EQ(Async[0].Buffer_Tail, 0);
+  EXPECT_EQ(Async[0].Buffer_Tail, Async[0].BufferStart);
   Async_Putback(0, '\xFF');
   Received r = Next();
   EXPECT_EQ(r.result, 1);  // a put-back 0xFF is a character, not the overflow mark

@@ -181,6 +181,9 @@ TEST_F(TerminalTest, ReconnectsToAGameKilledAndRestarted) {
   })) << tmux->Screen("qv");
   tmux->Keys("qv", "/q");
   EXPECT_EQ(0, tmux->WaitExit("qv", kWait)) << tmux->Screen("qv");
+  // The game writes its state as it ends: before the directory goes.
+  kill(tmux->Pid("game2"), SIGTERM);
+  EXPECT_NE(-1, tmux->WaitExit("game2", kWait));
 }
 
 // Two Quorvanes on one data file overwrote each other's discoveries. The
