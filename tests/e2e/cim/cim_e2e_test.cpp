@@ -1,6 +1,6 @@
 // Quorvane on the bundled game in a real terminal: the major space lanes
-// plotted at the first prompt, and /k downloading a 5000-sector game, each
-// checked against the game's own state.
+// plotted at the first prompt, /k downloading a 5000-sector game, a move in a
+// 20 000-sector one, each checked against the game's own state.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -265,6 +265,38 @@ TEST_F(CimE2eTest, HoloScanRevealsSectorsExaminedAtTheNextPrompt) {
   Quit(*screen);
   const qv::DataFileImage data = SavedData();
   for (int s : u.at(start).warps) ExpectExamined(data.records[s - 1], u.at(s), s);
+}
+
+// A universe of the largest size: the player moves from a sector above 5000
+// to one of five digits by typing its number, and the sector display the game
+// shows lands in the data file, whose size and version say what it holds.
+TEST_F(CimE2eTest, MoveInTheLargestUniverseIsReadIntoTheDataFile) {
+  constexpr uint64_t kSeed = 7;
+  constexpr int kSize = 20000;
+  const qv::sim::Universe u = qv::sim::GenerateUniverse(kSeed, kSize);
+  ASSERT_EQ(u.size, kSize);
+  int from = 0, to = 0;
+  for (int s = 5001; s <= kSize && to == 0; ++s)
+    for (int16_t w : u.at(s).warps)
+      if (w >= 10000 && to == 0) from = s, to = w;
+  ASSERT_NE(0, to);
+  Prepare(kSeed, kSize, {from}, {}, from);
+  auto screen = Start(kSeed, kSize);
+  ASSERT_TRUE(screen->WaitFor("(?=Help)? :", kLong)) << screen->Text();
+  screen->Settle(1500, kLong);
+  screen->Type(std::to_string(to));  // five digits: the game needs no Enter
+  ASSERT_TRUE(screen->WaitFor("Sector  : " + std::to_string(to), kLong)) << screen->Text();
+  ASSERT_TRUE(screen->WaitFor("(?=Help)? :", kLong)) << screen->Text();
+  screen->Settle(1500, kLong);
+  Quit(*screen);
+  EXPECT_EQ(GameAtTheEnd().player.sector, to);
+  const qv::DataFileImage data = SavedData();
+  EXPECT_EQ(data.header.version, 31);
+  EXPECT_EQ(data.header.num_sectors, kSize);
+  EXPECT_EQ(data.header.current_sector, to);
+  ASSERT_EQ(data.records.size(), static_cast<size_t>(kSize));
+  ExpectExamined(data.records[to - 1], u.at(to), to);
+  CheckWarpsAreReal(data, u);
 }
 
 // /K examines every explored sector the data file knows nothing of, one by
