@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kNoteChars = 80;
 // Far above the largest data file (kMaxUniverse sectors of the widest record,
-// 36 bytes, and their note lines).
+// 35 bytes, and their note lines).
 constexpr size_t kMaxDataFileBytes = size_t{2} << 20;
 
 // "<what> is <v>, outside <lo> to <hi>" when v is out of range, else "".
