@@ -1,6 +1,7 @@
 #include "app/command_table.h"
 
 #include "app/datafile_selection.h"
+#include "app/export_command.h"
 #include "app/merge_command.h"
 #include "app/program_exit.h"
 #include "automation/computer.h"
@@ -8,6 +9,7 @@
 #include "automation/steal.h"
 #include "automation/trade.h"
 #include "database/config.h"
+#include "map/map_view.h"
 #include "navigation/isolated.h"
 #include "navigation/paths.h"
 #include "navigation/search_engine.h"
@@ -66,7 +68,7 @@ constexpr CommandRow kCommands[] = {
     {'f', PreFighterRecursive, "Display Fighter hops and paths", true, false},
     {'F', DeployFighter, "Deploy Fighter(s)", true, true},
     {'g', [] { GoToCommand(InputSector); }, "Go to and deploy/trade/scan", true, false},
-    {'G', nullptr, "Display Graphical view ", true, false},
+    {'G', GraphStart, "Display Graphical view ", true, false},
     {'h', nullptr, "Haul from planet to planet", true, false},
     {'H', nullptr, "Heist product for planet", true, false},
     {'i', [] { Isolated(InputSector); }, "Display Isolated sectors *", false, false},
@@ -105,6 +107,7 @@ constexpr CommandRow kCommands[] = {
     {'-', [] { AdjustFactor(-1); }, nullptr, false, false},
     {'/', [] { SendString("!"); }, nullptr, false, true},
     {'m', OldMenuKey, nullptr, false, false},
+    {'J', ExportDatabase, nullptr, false, false},
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "database/datafile_lock.h"
 #include "database/run_options.h"
 #include "database/sectors.h"
+#include "map/map_view.h"
 #include "navigation/search_state.h"
 #include "platform/termination.h"
 #include "recognizers/prompts.h"
@@ -51,6 +52,7 @@ void ResetProgramState() {
   ResetTradeState();
   ResetGoToState();
   ResetStealState();
+  ResetMapState();
   ResetTermination();
 }
 
