@@ -7,6 +7,8 @@
 #include "app/trigger_actions.h"
 #include "automation/goto.h"
 #include "automation/haggle.h"
+#include "automation/planet_ops.h"
+#include "automation/probe_launch.h"
 #include "automation/steal.h"
 #include "automation/trade.h"
 #include "database/config.h"
@@ -54,6 +56,8 @@ void ResetProgramState() {
   ResetStealState();
   ResetMapState();
   ResetTermination();
+  ResetPlanetState();
+  ResetProbeState();
 }
 
 }  // namespace qv
