@@ -9,7 +9,7 @@
 # shellcheck disable=SC2086
 set -eu
 
-RUNTIME="cmake make g++ pkg-config libncurses-dev libsdl2-dev libpng-dev"
+RUNTIME="cmake make g++ pkg-config libncurses-dev libcrypt-dev libsdl2-dev libpng-dev"
 DEVELOPMENT="libgtest-dev libgmock-dev libbenchmark-dev clang-format tmux xvfb xdotool telnet"
 
 case "${1:-}" in

@@ -52,7 +52,7 @@ int ProgramMain(int argc, char** argv) {
   SetConsole(session_console.get());
   const ListenSetting listen = LoadListenSetting();
   const std::string address = args.listen.empty() ? listen.address : args.listen;
-  if (!address.empty() && !ShareSession(address, listen.password, &refused)) {
+  if (!address.empty() && !ShareSession(address, listen.password_hash, &refused)) {
     SetConsole(nullptr);
     session_console.reset();
     std::fprintf(stderr, "%s: %s\n", args.program.c_str(), refused.c_str());

@@ -132,10 +132,11 @@ const char* NewsText(SessionPortEvent::Kind kind) {
 
 }  // namespace
 
-bool ShareSession(const std::string& address, const std::string& password, std::string* error) {
+bool ShareSession(const std::string& address, const std::string& password_hash,
+                  std::string* error) {
   EndSharedSession();
   auto opened = std::make_unique<SessionPort>();
-  if (!opened->Listen(address, password, error)) return false;
+  if (!opened->Listen(address, password_hash, error)) return false;
   port = std::move(opened);
   shared_inner = &Con();
   shared = std::make_unique<SharedConsole>(*shared_inner, *port);

@@ -54,7 +54,7 @@ class SharedConsole : public Console {
 // Opens the session port on address and shares the console through it: the
 // port's sockets join every wait, the line's bytes go to its clients. False
 // with *error when it cannot listen.
-bool ShareSession(const std::string& address, const std::string& password, std::string* error);
+bool ShareSession(const std::string& address, const std::string& password_hash, std::string* error);
 // The shared console and its port, or nullptr when the session is not shared.
 SharedConsole* SharedSession();
 SessionPort* SharedSessionPort();

@@ -1,9 +1,14 @@
 #include "database/listen_setting.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/secret.h"
 
 namespace qv {
 
@@ -30,15 +35,17 @@ ListenSetting ParseListenSetting(const std::string& text) {
     if (blank == std::string::npos) continue;
     const std::string word = line.substr(0, blank), value = Trim(line.substr(blank));
     if (word == "listen") out.address = value;
-    if (word == "password") out.password = value;
+    if (word == "password-hash") out.password_hash = value;
+    if (word == "password") out.password_hash = HashSecret(value);
   }
   return out;
 }
 
 std::string FormatListenSetting(const ListenSetting& setting) {
-  std::string out = "# Quorvane's shared session port: \"listen HOST:PORT\", \"password WORD\".\n";
+  std::string out =
+      "# Quorvane's shared session port: \"listen HOST:PORT\", \"password-hash HASH\".\n";
   if (!setting.address.empty()) out += "listen " + setting.address + "\n";
-  if (!setting.password.empty()) out += "password " + setting.password + "\n";
+  if (!setting.password_hash.empty()) out += "password-hash " + setting.password_hash + "\n";
   return out;
 }
 
@@ -50,7 +57,10 @@ ListenSetting LoadListenSetting() {
 }
 
 bool SaveListenSetting(const ListenSetting& setting, std::string* error) {
-  return WriteFileAtomically(kListenFileName, FormatListenSetting(setting), error);
+  if (!WriteFileAtomically(kListenFileName, FormatListenSetting(setting), error)) return false;
+  if (chmod(kListenFileName, S_IRUSR | S_IWUSR) == 0) return true;
+  *error = std::string("cannot make ") + kListenFileName + " private: " + std::strerror(errno);
+  return false;
 }
 
 }  // namespace qv

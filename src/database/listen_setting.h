@@ -2,7 +2,10 @@
 // The shared session port's setting, kept beside QUORVANE.CFG in QUORVANE.LSN
 // so that the configuration file keeps its layout:
 //   listen HOST:PORT     the port opened at start (none: the session is not shared)
-//   password WORD        asked of every client; needed off the loopback address
+//   password-hash HASH   the password asked of every client, as a salted hash;
+//                        needed off the loopback address
+// A "password WORD" line (the word itself) is read as its hash; the file is
+// written with the hash only, readable by its owner alone.
 // Lines beginning with '#', blank lines and other keywords are ignored; a
 // missing or unreadable file means no port.
 #include <string>
@@ -13,7 +16,7 @@ inline constexpr const char* kListenFileName = "QUORVANE.LSN";
 
 struct ListenSetting {
   std::string address;
-  std::string password;
+  std::string password_hash;  // HashSecret of the password; "": none
 };
 
 ListenSetting ParseListenSetting(const std::string& text);

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/secret.h"
+
 namespace qv {
 
 namespace {
@@ -118,14 +120,14 @@ SessionPort::~SessionPort() {
   if (listen_fd_ >= 0) close(listen_fd_);
 }
 
-bool SessionPort::Listen(const std::string& address, const std::string& password,
+bool SessionPort::Listen(const std::string& address, const std::string& password_hash,
                          std::string* error) {
   std::string host, port;
   if (!SplitAddress(address, &host, &port)) {
     *error = "The session port \"" + address + "\" is not HOST:PORT.";
     return false;
   }
-  if (!IsLoopbackHost(host) && password.empty()) {
+  if (!IsLoopbackHost(host) && password_hash.empty()) {
     *error = "The session port \"" + address +
              "\" is not a loopback address: it needs a password in the configuration.";
     return false;
@@ -165,7 +167,7 @@ bool SessionPort::Listen(const std::string& address, const std::string& password
   const std::string name = PeerName(bound);
   bound_port_ = std::atoi(name.substr(name.rfind(':') + 1).c_str());
   listen_fd_ = fd;
-  password_ = password;
+  password_ = password_hash;
   events_.push_back({SessionPortEvent::Kind::kListening, 0, name});
   return true;
 }
@@ -338,7 +340,7 @@ void SessionPort::PasswordByte(Client& c, uint8_t b) {
   c.after_cr = b == '\r';
   if (b == '\n' && after_cr) return;
   if (b == '\r' || b == '\n') {
-    const bool right = SameSecret(c.password, password_);
+    const bool right = SecretMatches(c.password, password_);
     std::fill(c.password.begin(), c.password.end(), '\0');
     c.password.clear();
     if (!right) {

@@ -49,7 +49,7 @@ class SessionPort {
   // Listens on "HOST:PORT" (IPv4, or IPv6 in brackets; port 0 picks a free
   // one). A non-empty password is asked of every client; an address that is
   // not a loopback one needs it. False with *error when it cannot listen.
-  bool Listen(const std::string& address, const std::string& password, std::string* error);
+  bool Listen(const std::string& address, const std::string& password_hash, std::string* error);
   // The port listened on.
   int BoundPort() const { return bound_port_; }
 

@@ -11,6 +11,7 @@
 
 #include "app/main_loop.h"
 #include "app/shared_console.h"
+#include "platform/secret.h"
 #include "session/primitives.h"
 #include "session/scrollback.h"
 #include "support/fixture.h"
@@ -36,7 +37,8 @@ class SharedSessionTest : public SessionTest {
   }
   void Share(const std::string& password = "") {
     std::string error;
-    ASSERT_TRUE(ShareSession("127.0.0.1:0", password, &error)) << error;
+    ASSERT_TRUE(ShareSession("127.0.0.1:0", password.empty() ? "" : HashSecret(password), &error))
+        << error;
     ASSERT_EQ(&Con(), SharedSession());
   }
   int PortNumber() { return SharedSessionPort()->BoundPort(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "line/telnet_protocol.h"
+#include "platform/secret.h"
 #include "support/telnet_test_client.h"
 
 namespace {
@@ -23,7 +24,7 @@ constexpr int kWait = 5000;
 struct OpenPort {
   explicit OpenPort(const std::string& password = "", const std::string& host = "127.0.0.1") {
     std::string error;
-    listening = port.Listen(host + ":0", password, &error);
+    listening = port.Listen(host + ":0", password.empty() ? "" : qv::HashSecret(password), &error);
     EXPECT_TRUE(listening) << error;
   }
   void Serve() { port.Service(); }
@@ -85,7 +86,8 @@ TEST(SessionPortTest, ListensOffLoopbackOnlyWithAPassword) {
   for (const Case& c : cases) {
     SessionPort port;
     std::string error;
-    EXPECT_EQ(c.listens, port.Listen(c.address, c.password, &error)) << c.address;
+    const std::string hash = c.password.empty() ? "" : qv::HashSecret(c.password);
+    EXPECT_EQ(c.listens, port.Listen(c.address, hash, &error)) << c.address;
     EXPECT_EQ(c.listens, error.empty()) << c.address << ": " << error;
     if (c.listens) {
       EXPECT_GT(port.BoundPort(), 0) << c.address;

@@ -15,6 +15,7 @@
 #include "database/config.h"
 #include "database/line_addresses.h"
 #include "database/listen_setting.h"
+#include "platform/secret.h"
 
 namespace qvtest {
 namespace {
@@ -142,13 +143,13 @@ TEST_F(QvnsetupTest, ScriptKeepsTheSessionPortBesideTheConfiguration) {
   struct Case {
     std::vector<std::string> args;
     int status;
-    qv::ListenSetting after;
+    std::string address, password;  // what the file then holds (the password as its hash)
   } cases[] = {
-      {{"--listen", "127.0.0.1:2300"}, 0, {"127.0.0.1:2300", ""}},
-      {{"--listen-password", "Pw9x", "--listen", "0.0.0.0:2300"}, 0, {"0.0.0.0:2300", "Pw9x"}},
-      {{"--listen-password", ""}, 2, {"0.0.0.0:2300", "Pw9x"}},
-      {{"--listen-password", "two words"}, 2, {"0.0.0.0:2300", "Pw9x"}},
-      {{"--listen", ""}, 0, {"", "Pw9x"}},
+      {{"--listen", "127.0.0.1:2300"}, 0, "127.0.0.1:2300", ""},
+      {{"--listen-password", "Pw9x", "--listen", "0.0.0.0:2300"}, 0, "0.0.0.0:2300", "Pw9x"},
+      {{"--listen-password", ""}, 2, "0.0.0.0:2300", "Pw9x"},
+      {{"--listen-password", "two words"}, 2, "0.0.0.0:2300", "Pw9x"},
+      {{"--listen", ""}, 0, "", "Pw9x"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--script"};
@@ -156,8 +157,18 @@ TEST_F(QvnsetupTest, ScriptKeepsTheSessionPortBesideTheConfiguration) {
     SCOPED_TRACE(args[1] + " " + args[2]);
     EXPECT_EQ(c.status, Run(args)) << err_;
     const qv::ListenSetting saved = qv::ParseListenSetting(Slurp(dir_ / qv::kListenFileName));
-    EXPECT_EQ(c.after.address, saved.address);
-    EXPECT_EQ(c.after.password, saved.password);
+    EXPECT_EQ(c.address, saved.address);
+    if (c.password.empty()) {
+      EXPECT_EQ("", saved.password_hash);
+    } else {
+      EXPECT_TRUE(qv::SecretMatches(c.password, saved.password_hash)) << saved.password_hash;
+      EXPECT_FALSE(qv::SecretMatches("Pw9y", saved.password_hash));
+      EXPECT_EQ(std::string::npos, Slurp(dir_ / qv::kListenFileName).find(c.password))
+          << "only the hash is written";
+      EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+                fs::status(dir_ / qv::kListenFileName).permissions())
+          << "readable by its owner alone";
+    }
     EXPECT_EQ(before, Slurp(dir_ / qv::kConfigFileName));
     EXPECT_EQ(std::string::npos, err_.find("two words"));
   }
@@ -265,7 +276,16 @@ TEST_F(QvnsetupTest, ScreenSetsTheSessionPort) {
   EXPECT_EQ(std::string::npos, out_.find("Pw9x")) << out_;
   const qv::ListenSetting saved = qv::ParseListenSetting(Slurp(dir_ / qv::kListenFileName));
   EXPECT_EQ("0.0.0.0:2300", saved.address);
-  EXPECT_EQ("Pw9x", saved.password);
+  EXPECT_TRUE(qv::SecretMatches("Pw9x", saved.password_hash));
+  EXPECT_EQ(std::string::npos, Slurp(dir_ / qv::kListenFileName).find("Pw9x"));
+}
+
+// A password written as the word itself (by hand) is read as its hash.
+TEST(ListenSettingTest, APasswordWordIsReadAsItsHash) {
+  const qv::ListenSetting s = qv::ParseListenSetting("listen 0.0.0.0:23\npassword Pw9x\n");
+  EXPECT_TRUE(qv::SecretMatches("Pw9x", s.password_hash));
+  EXPECT_EQ(std::string::npos, qv::FormatListenSetting(s).find("Pw9x"));
+  EXPECT_EQ(s.password_hash, qv::ParseListenSetting(qv::FormatListenSetting(s)).password_hash);
 }
 
 // An address that cannot be used is refused with the reason on the screen,

@@ -158,8 +158,11 @@ int RunScript(const std::vector<std::string>& args, const char* self, std::FILE*
       start = value;
       continue;
     } else if (opt == "--listen" || opt == "--listen-password") {
-      (opt == "--listen" ? listen.address : listen.password) = value;
-      problem = ListenProblem(listen);
+      if (opt == "--listen")
+        listen.address = value;
+      else
+        problem = SetListenPassword(&listen, value);
+      if (problem.empty()) problem = ListenProblem(listen);
       listen_changed = true;
       if (problem.empty()) continue;
       if (opt == "--listen-password") {  // never repeated where it can be seen
@@ -191,7 +194,7 @@ int RunScript(const std::vector<std::string>& args, const char* self, std::FILE*
     Show(state, out);
     std::fprintf(out, "%-18s %s (password %s)\n", "listen",
                  listen.address.empty() ? "none" : listen.address.c_str(),
-                 listen.password.empty() ? "none" : "set");
+                 listen.password_hash.empty() ? "none" : "set");
   }
   if (!start.empty()) {
     std::fflush(nullptr);

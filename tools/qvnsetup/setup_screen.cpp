@@ -212,15 +212,25 @@ void Screen::EditEntry(int n) {
 void Screen::EditListen() {
   ListenSetting edited = state_.listen;
   if (!Ask("Session port HOST:PORT (empty: none): ", &edited.address, 60)) return;
-  if (!Ask("Its password (empty: none): ", &edited.password, 60, true)) return;
-  if (std::string problem = ListenProblem(edited); !problem.empty()) {
+  // Only the password's hash is kept, so the field starts empty.
+  std::string word;
+  const bool has_one = !edited.password_hash.empty();
+  if (!Ask(has_one ? "Its password (empty: keep the one set, - alone: none): "
+                   : "Its password (empty: none): ",
+           &word, 60, true))
+    return;
+  std::string problem;
+  if (!(has_one && word.empty())) problem = SetListenPassword(&edited, word == "-" ? "" : word);
+  std::fill(word.begin(), word.end(), '\0');
+  if (problem.empty()) problem = ListenProblem(edited);
+  if (!problem.empty()) {
     Say(kError, problem);
     return;
   }
   state_.listen = edited;
   changed_ = true;
   Say(kGood, "Session port: " + (edited.address.empty() ? "none" : edited.address) +
-                 (edited.password.empty() ? "" : " (password set)"));
+                 (edited.password_hash.empty() ? "" : " (password set)"));
 }
 
 bool Screen::Save() {

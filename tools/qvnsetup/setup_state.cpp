@@ -8,6 +8,7 @@
 
 #include "line/session_port.h"
 #include "platform/file_io.h"
+#include "platform/secret.h"
 
 namespace qv::setup {
 
@@ -21,10 +22,15 @@ std::string ListenProblem(const ListenSetting& listen) {
   std::string host = listen.address.substr(0, colon);
   if (host.size() > 2 && host.front() == '[' && host.back() == ']')
     host = host.substr(1, host.size() - 2);
-  if (!IsLoopbackHost(host) && listen.password.empty())
+  if (!IsLoopbackHost(host) && listen.password_hash.empty())
     return "other than a loopback address, the session port needs a password (--listen-password)";
-  if (listen.password.find_first_of(" \t\r\n") != std::string::npos)
-    return "the password is one word";
+  return "";
+}
+
+std::string SetListenPassword(ListenSetting* listen, const std::string& word) {
+  if (word.find_first_of(" \t\r\n") != std::string::npos) return "the password is one word";
+  listen->password_hash = word.empty() ? "" : HashSecret(word);
+  if (!word.empty() && listen->password_hash.empty()) return "the system cannot hash a password";
   return "";
 }
 
@@ -68,7 +74,7 @@ bool SaveSetup(const SetupState& state, std::string* error) {
     return false;
   }
   const bool same_port = state.listen.address == state.listen_read.address &&
-                         state.listen.password == state.listen_read.password;
+                         state.listen.password_hash == state.listen_read.password_hash;
   if (!same_port && !SaveListenSetting(state.listen, error)) {
     *error = "Unable to save " + std::string(kListenFileName) + ": " + *error;
     return false;

@@ -19,6 +19,9 @@ struct SetupState {
 
 // What is wrong with a session port's setting, or "".
 std::string ListenProblem(const ListenSetting& listen);
+// Sets the session port's password (empty: none), kept as its hash; what is
+// wrong with the word, or "".
+std::string SetListenPassword(ListenSetting* listen, const std::string& word);
 
 // Reads QUORVANE.CFG (defaults when it is missing), QUORVANE.LIN and
 // QUORVANE.LSN. False
