@@ -2,8 +2,12 @@
 
 #include "app/datafile_selection.h"
 #include "app/export_command.h"
+#include "app/export_files.h"
+#include "app/menu.h"
 #include "app/merge_command.h"
+#include "app/notes_commands.h"
 #include "app/program_exit.h"
+#include "app/shell_command.h"
 #include "automation/computer.h"
 #include "automation/goto.h"
 #include "automation/planet_ops.h"
@@ -58,12 +62,12 @@ constexpr CommandRow kCommands[] = {
     // letter, operation, menu text, advanced, keeps the bottom line
     {'a', [] { AdjacentSectors(InputSector, ContWarp); }, "Display Adjacent sectors", false, false},
     {'&', NextFive, "Display next five sectors for *", false, false},
-    {'b', nullptr, "Enter/edit Bbs file notes", false, false},
+    {'b', EditDataBaseNotes, "Enter/edit Bbs file notes", false, false},
     {'B', [] { BuyHeist(InputSector); }, "Buy for and/or sell from planet", true, false},
-    {'c', nullptr, "Enter/edit Configuration notes", false, false},
+    {'c', EditConfigNotes, "Enter/edit Configuration notes", false, false},
     {'C', [] { Colonize(InputSector); }, "Colonize planet", true, false},
     {'d', [] { PreDestinationRecursive(InputSector); }, "Display Destination path", false, false},
-    {'D', nullptr, "Shell to DOS", true, false},
+    {'D', ShellDOS, "Shell to DOS", true, false},
     {'e', [] { PreExploreRecursive(InputSector); }, "Explore closest unexplored sector", false,
      true},
     {'E', EtherProbeCommand, "Launch Ether probe", true, true},
@@ -98,11 +102,11 @@ constexpr CommandRow kCommands[] = {
     {'u', Search, "Display Unexplored sectors *", false, false},
     {'U', nullptr, "Activate Universe mapping feature", true, false},
     {'w', [] { WarpInfoDisplay(InputSector); }, "Display Warp information", false, false},
-    {'V', nullptr, "Create twView and/or twassist files", true, false},
+    {'V', [] { OfflineFiles(InputSector); }, "Create twView and/or twassist files", true, false},
     {'x', CrossTradingPairs, "Display cross trading pairs *", false, false},
     {'X', [] { SpecializedPrompt(InputSector); }, "Display specialized trading pairs *", true,
      false},
-    {'?', nullptr, "Display this menu of commands", false, false},
+    {'?', DisplayMenu, "Display this menu of commands", false, false},
     {'Z', ZipBbsFile, "Zip to new BBS database file", true, false},
     // Not in the menu.
     {'+', [] { AdjustFactor(+1); }, nullptr, false, false},

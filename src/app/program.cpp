@@ -12,6 +12,7 @@
 #include "app/trigger_actions.h"
 #include "database/listen_setting.h"
 #include "platform/console.h"
+#include "sound/speaker.h"
 
 namespace qv {
 
@@ -20,6 +21,8 @@ namespace {
 // Kept until the process ends, so that an exit from anywhere (ExitCode) still
 // puts the player's terminal back.
 std::unique_ptr<Console> session_console;
+// The bugle's speaker, for the same reason.
+std::unique_ptr<Speaker> session_speaker;
 
 }  // namespace
 
@@ -58,6 +61,8 @@ int ProgramMain(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", args.program.c_str(), refused.c_str());
     return 1;
   }
+  session_speaker = MakeSystemSpeaker();
+  SetSpeaker(session_speaker.get());
   ProgramEndCatcher catcher;
   try {
     return RunSession(args);

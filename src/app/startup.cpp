@@ -9,6 +9,7 @@
 #include "app/datafile_selection.h"
 #include "app/init_modem.h"
 #include "app/main_loop.h"
+#include "app/menu.h"
 #include "app/program_exit.h"
 #include "app/reconnect.h"
 #include "database/config.h"
@@ -139,6 +140,7 @@ int StartUp(const ProgramArgs& args) {
   std::srand(static_cast<unsigned>(GetClock().NowSeconds()));
   Time = static_cast<int32_t>(GetClock().NowSeconds());
   Command = '?';
+  StartUpScreens();
 
   Con().ClrScr();
   if (!OpenSessionLine()) return Fatal("Press any key to exit.\n");

@@ -155,8 +155,11 @@ TEST_F(CommandLineScreenTest, SomeCommandsLeaveTheBottomLineAlone) {
   EXPECT_EQ(Row(25), "");
 }
 
+// Every command of the table whose operation is not built yet.
 TEST_F(CommandLineScreenTest, ACommandNotBuiltSaysSoOnTheBottomLine) {
-  for (const char* keys : {"U", "V", "D", "?"}) {
+  for (const CommandRow& row : CommandTable()) {
+    if (row.letter == kEmptyMenuSlot || row.operation != nullptr) continue;
+    const std::string keys(1, static_cast<char>(row.letter));
     SCOPED_TRACE(keys);
     screen.ClrScr();
     screen.GotoXY(1, 5);

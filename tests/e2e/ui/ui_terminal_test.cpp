@@ -1,0 +1,346 @@
+// The command menu, the start-up notices and the command shell in a real
+// terminal (tmux) against the bundled game.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/config.h"
+#include "database/datafile.h"
+#include "e2e/terminal/terminal_sessions.h"
+
+namespace qvtest {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kWait = 20000;
+
+const std::string kBin = QV_BINARY_DIR;
+const std::string kGame = kBin + "/sim/twgame --seed 1";
+const std::string kPrompt = "(?=Help)? :";
+
+std::vector<std::string> Lines(const std::string& screen) {
+  std::vector<std::string> lines;
+  std::istringstream in(screen);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class UiTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qv-ui-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    ASSERT_EQ(0, std::system("tmux -V >/dev/null 2>&1"))
+        << "tmux is needed (scripts/install-deps.sh installs it)";
+    tmux = std::make_unique<TerminalSessions>(dir.string());
+  }
+  void TearDown() override {
+    tmux.reset();
+    if (!std::getenv("QV_KEEP")) fs::remove_all(dir);
+  }
+  // Data file GAME1.QVN on the bundled game, colours on, and settings
+  // ("--set Name=Value ...").
+  void Configure(const std::string& settings) {
+    const std::string cmd = "cd " + ShellQuote(dir.string()) + " && " +
+                            ShellQuote(kBin + "/qvnsetup") + " --script --add GAME1.QVN --line " +
+                            ShellQuote("GAME1.QVN=exec:" + kGame) +
+                            " --set InstructionsOn=0 --set AnsiOn=1 " + settings + " >/dev/null";
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+  }
+  // Quorvane (with environment settings before it) on a new data file: the
+  // universe's size and no to the announcement.
+  void Start(const std::string& env = "") {
+    tmux->Start(name, "env " + env + " " + ShellQuote(kBin + "/quorvane") + " 1");
+    ASSERT_TRUE(tmux->WaitFor(name, "How many sectors", kWait)) << Screen();
+    tmux->Keys(name, "Enter");
+    ASSERT_TRUE(tmux->WaitFor(name, "Post it? (y/N)", kWait)) << Screen();
+    tmux->Keys(name, "n");
+  }
+  void AtThePrompt() {
+    ASSERT_TRUE(tmux->WaitFor(name, "Credits", kWait)) << Screen();
+    ASSERT_TRUE(tmux->WaitFor(name, kPrompt, kWait)) << Screen();
+  }
+  void Quit() {
+    tmux->Type(name, "/q");
+    EXPECT_EQ(0, tmux->WaitExit(name, kWait)) << Screen();
+  }
+  std::string Screen() { return tmux->Screen(name); }
+  // The screen once it has not changed for 300 ms.
+  std::string Settled() {
+    std::string last = Screen();
+    for (int quiet = 0, waited = 0; quiet < 300 && waited < kWait; waited += 50) {
+      usleep(50 * 1000);
+      const std::string now = Screen();
+      quiet = now == last ? quiet + 50 : 0;
+      last = now;
+    }
+    return last;
+  }
+  // A setting's value as the setup program shows it.
+  std::string Setting(const std::string& setting) {
+    const std::string out = dir.string() + "/show.txt";
+    const std::string cmd = "cd " + ShellQuote(dir.string()) + " && " +
+                            ShellQuote(kBin + "/qvnsetup") + " --script --show > " + out;
+    EXPECT_EQ(0, std::system(cmd.c_str()));
+    for (const std::string& line : Lines(FileBytes(out))) {
+      std::istringstream words(line);
+      std::string key, value;
+      if (words >> key >> value && key == setting) return value;
+    }
+    return "";
+  }
+
+  fs::path dir;
+  std::unique_ptr<TerminalSessions> tmux;
+  std::string name = "qv";
+};
+
+TEST_F(UiTerminalTest, SlashQuestionMarkShowsTheBuiltCommandsAndTheAdvancedOnesWhenOn) {
+  struct Case {
+    const char* setting;
+    bool advanced;
+  } cases[] = {{"--set AdvancedOn=0", false}, {"--set AdvancedOn=1", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    fs::remove(dir / "GAME1.QVN");
+    name = c.advanced ? "advanced" : "plain";
+    Configure(c.setting);
+    Start();
+    AtThePrompt();
+    tmux->Type(name, "/?");
+    ASSERT_TRUE(tmux->WaitFor(name, "Quorvane 7.5 Menu", kWait)) << Screen();
+    ASSERT_TRUE(tmux->WaitFor(name, "Command:", kWait)) << Screen();
+    const std::string screen = Screen();
+    const std::vector<std::string> rows = Lines(screen);
+    ASSERT_GE(rows.size(), 4u) << screen;
+    EXPECT_EQ(rows[0], std::string(27, ' ') + "Quorvane 7.5 Menu");
+    EXPECT_EQ(screen.find("(without advanced commands)") == std::string::npos, c.advanced);
+    const std::string first = c.advanced ? rows[1] : rows[3];
+    EXPECT_EQ(first, "/a  Display Adjacent sectors            /&  Display next five sectors for *");
+    for (const char* entry : {"/b  Enter/edit Bbs file notes", "/c  Enter/edit Configuration notes",
+                              "/?  Display this menu of commands"})
+      EXPECT_NE(screen.find(entry), std::string::npos) << entry << "\n" << screen;
+    EXPECT_EQ(screen.find("/D  Shell to DOS") != std::string::npos, c.advanced) << screen;
+    EXPECT_EQ(screen.find("/Z  Zip to new BBS database file") != std::string::npos, c.advanced);
+    // The game goes on below the menu.
+    tmux->Keys(name, "D");
+    EXPECT_TRUE(tmux->WaitFor(name, "<Re-Display>", kWait)) << Screen();
+    Quit();
+  }
+}
+
+TEST_F(UiTerminalTest, StartUpShowsTheNoticesWhileTheCountIsLowThenTheMenu) {
+  Configure("--set AlertCount=0 --set InstructionsOn=1");
+  Start();
+  ASSERT_TRUE(tmux->WaitFor(name, "changed at release 5.6.", kWait)) << Screen();
+  EXPECT_TRUE(tmux->WaitFor(name, "This screen will be displayed 2 more times.", kWait))
+      << Screen();
+  tmux->Keys(name, "Space");
+  ASSERT_TRUE(tmux->WaitFor(name, "changed at release 6.0.", kWait)) << Screen();
+  EXPECT_TRUE(tmux->WaitFor(name, "This screen will be displayed 5 more times.", kWait))
+      << Screen();
+  tmux->Keys(name, "Space");
+  ASSERT_TRUE(tmux->WaitFor(name, "Press any key to proceed.  /? will redisplay this menu.", kWait))
+      << Screen();
+  EXPECT_NE(Screen().find("/q  Quit Quorvane but not TW"), std::string::npos) << Screen();
+  EXPECT_EQ(Screen().find("Credits"), std::string::npos) << "the game waits for the key";
+  tmux->Keys(name, "Space");
+  AtThePrompt();
+  Quit();
+  EXPECT_EQ(Setting("AlertCount"), "1") << "the configuration keeps the count of showings";
+}
+
+// /D: a real shell on the same terminal. The player types in it and leaves
+// with exit; the screen is back as it was, and the game's reply to a key
+// typed just before /D, which came while the shell ran, follows whole.
+TEST_F(UiTerminalTest, ShellRunsOnTheTerminalAndTheScreenAndTheLineComeBack) {
+  Configure("--set AdvancedOn=1");
+  Start("SHELL=/bin/sh PS1='shell$ '");
+  AtThePrompt();
+  tmux->Keys(name, "D");
+  ASSERT_TRUE(tmux->WaitFor(name, "<Re-Display>", kWait)) << Screen();
+  const std::string shown = Settled();
+  const std::vector<std::string> before = Lines(shown);
+
+  tmux->Type(name, "/D");
+  ASSERT_TRUE(tmux->WaitFor(name, "Type EXIT to return...", kWait)) << Screen();
+  ASSERT_TRUE(tmux->WaitFor(name, "shell$", kWait)) << Screen();
+  tmux->Type(name, "echo from the sh$((6*7))ell");
+  tmux->Keys(name, "Enter");
+  ASSERT_TRUE(tmux->WaitFor(name, "from the sh42ell", kWait)) << Screen();
+  tmux->Type(name, "exit");
+  tmux->Keys(name, "Enter");
+  ASSERT_TRUE(PollUntil(kWait, [&] { return Screen().find("shell$") == std::string::npos; }))
+      << Screen();
+  const std::vector<std::string> after = Lines(Settled());
+  ASSERT_EQ(after.size(), before.size()) << Screen();
+  // Row by row as before: the prompt shows the /D typed after it, and the
+  // bottom line drawn after the command moves a prompt on row 25 up a row.
+  size_t prompt = before.size() - 1;
+  while (prompt > 0 && before[prompt].find(kPrompt) == std::string::npos) --prompt;
+  // (The terminal's copy of a row leaves out its trailing blanks.)
+  size_t typed = after.size() - 1;
+  while (typed > 0 && after[typed].rfind(before[prompt], 0) != 0) --typed;
+  EXPECT_EQ(after[typed].substr(before[prompt].size()), " /D") << Screen();
+  EXPECT_GE(typed + 1, prompt) << "at most one row up";
+  for (size_t k = 1; k <= prompt && k <= typed; ++k)
+    EXPECT_EQ(after[typed - k], before[prompt - k]) << "row " << typed - k + 1 << "\n" << Screen();
+  EXPECT_EQ(after.back().substr(0, 8), "Command:") << Screen();
+
+  // The game's reply to D comes while the shell runs, and is shown whole.
+  tmux->Keys(name, "D");
+  tmux->Type(name, "/D");
+  ASSERT_TRUE(tmux->WaitFor(name, "shell$", kWait)) << Screen();
+  tmux->Type(name, "sleep 1; exit");
+  tmux->Keys(name, "Enter");
+  ASSERT_TRUE(PollUntil(kWait, [&] { return Screen().find("shell$") == std::string::npos; }))
+      << Screen();
+  ASSERT_TRUE(tmux->WaitFor(name, "Warps to Sector(s)", kWait)) << Screen();
+  ASSERT_TRUE(tmux->WaitFor(name, kPrompt, kWait)) << Screen();
+  tmux->Keys(name, "D");
+  EXPECT_TRUE(PollUntil(kWait,
+                        [&] {
+                          const std::string s = Screen();
+                          return s.find("<Re-Display>") != s.rfind("<Re-Display>");
+                        }))
+      << "the game still answers\n"
+      << Screen();
+  Quit();
+}
+
+// /b and /c on the terminal: typing, Home, Insert (overwrite), End, Enter,
+// ESC; each file is saved with its notes.
+TEST_F(UiTerminalTest, TheNotesEditorEditsOnTheWholeScreenAndEachFileKeepsItsNotes) {
+  Configure("");
+  Start();
+  AtThePrompt();
+  tmux->Type(name, "/b");
+  ASSERT_TRUE(tmux->WaitFor(name, "Data Base Notes", kWait)) << Screen();
+  ASSERT_TRUE(tmux->WaitFor(name, "Insert Mode", kWait)) << Screen();
+  tmux->Type(name, "hello world");
+  tmux->Keys(name, "Home IC");
+  tmux->Type(name, "J");
+  tmux->Keys(name, "End Enter");
+  tmux->Type(name, "next");
+  ASSERT_TRUE(tmux->WaitFor(name, "next", kWait)) << Screen();
+  const std::vector<std::string> editing = Lines(Screen());
+  ASSERT_GE(editing.size(), 24u);
+  EXPECT_EQ(editing[0], "Jello world");
+  EXPECT_EQ(editing[1], "next");
+  EXPECT_EQ(editing[20], std::string(29, ' ') + "Data Base Notes");
+  EXPECT_EQ(editing[21], "Press ESC key when done.");  // the mode field blank: overwrite
+  EXPECT_EQ(editing[23], "Use Arrow, Home, End, PgUp, PgDn keys to move cursor.");
+  tmux->Keys(name, "Escape");
+  ASSERT_TRUE(tmux->WaitFor(name, "Command:", kWait)) << Screen();
+  EXPECT_NE(Screen().find("Database being saved to disk file."), std::string::npos) << Screen();
+
+  tmux->Type(name, "/c");
+  ASSERT_TRUE(tmux->WaitFor(name, "Configuration File Notes", kWait)) << Screen();
+  tmux->Type(name, "cfg note");
+  ASSERT_TRUE(tmux->WaitFor(name, "cfg note", kWait)) << Screen();
+  tmux->Keys(name, "Escape");
+  ASSERT_TRUE(tmux->WaitFor(name, "Command:", kWait)) << Screen();
+  tmux->Keys(name, "D");
+  EXPECT_TRUE(tmux->WaitFor(name, "<Re-Display>", kWait)) << Screen();
+  Quit();
+
+  const std::string data = FileBytes((dir / "GAME1.QVN").string());
+  qv::DataFileImage image;
+  std::string problem;
+  ASSERT_EQ(qv::DataFileError::kNone,
+            qv::ParseDataFile(std::vector<uint8_t>(data.begin(), data.end()), &image, &problem))
+      << problem;
+  ASSERT_GE(image.notes.size(), 160u);
+  EXPECT_EQ(std::string(image.notes.data(), 80), "Jello world" + std::string(69, ' '));
+  EXPECT_EQ(std::string(image.notes.data() + 80, 80), "next" + std::string(76, ' '));
+  const std::string cfg = FileBytes((dir / "QUORVANE.CFG").string());
+  qv::ConfigValues v;
+  ASSERT_TRUE(qv::ParseConfig(std::vector<uint8_t>(cfg.begin(), cfg.end()), &v, &problem))
+      << problem;
+  EXPECT_EQ(std::string(v.ConfigNotes[0], 80), "cfg note" + std::string(72, ' '));
+}
+
+// /V against the bundled game, modes 1 to 3: each file holds the game's own
+// text for its command, and the game's prompt comes back after each. (The
+// opening section of the TWASSIST file, in modes 0 and 1, needs the K of
+// the game's command prompt, which the bundled game does not play.)
+TEST_F(UiTerminalTest, ExportFilesHoldTheGamesTextForTheirCommands) {
+  fs::create_directory(dir / "view");
+  fs::create_directory(dir / "assist");
+  qv::ConfigValues v;
+  v.InstructionsOn = 0;
+  v.AnsiOn = 1;
+  v.AdvancedOn = 1;
+  v.BugleOn = 0;
+  v.FileNames[0] = "GAME1.QVN";
+  std::strcpy(v.TWViewPath, "view/");
+  std::ofstream(dir / "QUORVANE.CFG", std::ios::binary) << qv::FormatConfig(v);
+  tmux->Start(name, ShellQuote(kBin + "/quorvane") + " 1 --line " + ShellQuote("exec:" + kGame));
+  ASSERT_TRUE(tmux->WaitFor(name, "How many sectors", kWait)) << Screen();
+  tmux->Keys(name, "Enter");
+  ASSERT_TRUE(tmux->WaitFor(name, "Post it? (y/N)", kWait)) << Screen();
+  tmux->Keys(name, "n");
+  AtThePrompt();
+  const auto exported = [&](const char* keys, const char* file) {
+    tmux->Type(name, keys);
+    if (std::strchr(keys, '3')) {
+      EXPECT_TRUE(tmux->WaitFor(name, "Do you want to continue", kWait)) << Screen();
+      tmux->Keys(name, "y");
+    }
+    EXPECT_TRUE(PollUntil(kWait, [&] { return !FileBytes((dir / file).string()).empty(); }))
+        << Screen();
+    // Back at the game's command prompt.
+    const std::vector<std::string> rows = Lines(Settled());
+    std::string last;
+    for (const std::string& r : rows)
+      if (r.find_first_not_of(' ') != std::string::npos && r.rfind("Command:", 0) != 0) last = r;
+    EXPECT_EQ(last.rfind("Command [TL=", 0), 0u) << Screen();
+    const std::string text = FileBytes((dir / file).string());
+    EXPECT_EQ(text.find('\r'), std::string::npos) << file;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << file;
+    return text;
+  };
+  // The fighters: the game's deployed-fighter display.
+  const std::string fighters = exported("/1V", "view/GAME1.FTR");
+  EXPECT_NE(fighters.find("G\n"), std::string::npos) << fighters;
+  EXPECT_NE(fighters.find("No fighters deployed."), std::string::npos) << fighters;
+  EXPECT_FALSE(fs::exists(dir / "view/GAME1.SCT"));
+  // The sectors: the interrogation mode's warp lines, sector 1's among them.
+  const std::string sectors = exported("/2V", "view/GAME1.SCT");
+  EXPECT_TRUE(std::regex_search(sectors, std::regex("\n *1 +2 +3 +4 +5 +6 +7\n"))) << sectors;
+  EXPECT_NE(sectors.find("ENDINTERROG"), std::string::npos) << sectors;
+  // The ports, after the interrogation warning.
+  const std::string ports = exported("/3V", "view/GAME1.PRT");
+  EXPECT_NE(ports.find("ENDINTERROG"), std::string::npos) << ports;
+  EXPECT_EQ(ports.find(" 1 2 3"), std::string::npos) << "no warp lines in the port file";
+  tmux->Keys(name, "D");
+  EXPECT_TRUE(tmux->WaitFor(name, "<Re-Display>", kWait)) << "the game is at its prompt\n"
+                                                          << Screen();
+  Quit();
+}
+
+TEST_F(UiTerminalTest, AShellThatCannotStartIsSaidAndTheGameGoesOn) {
+  Configure("--set AdvancedOn=1");
+  Start("SHELL=/nonexistent/sh");
+  AtThePrompt();
+  tmux->Type(name, "/D");
+  ASSERT_TRUE(tmux->WaitFor(
+      name, "Unable to start the command shell /nonexistent/sh: No such file or directory", kWait))
+      << Screen();
+  tmux->Keys(name, "D");
+  EXPECT_TRUE(tmux->WaitFor(name, "<Re-Display>", kWait)) << Screen();
+  Quit();
+}
+
+}  // namespace
+}  // namespace qvtest
