@@ -7,8 +7,10 @@
 // quiet and is measured on its own.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +30,7 @@
 
 #include "app/main_loop.h"
 #include "app/program_state.h"
+#include "app/shared_console.h"
 #include "database/config.h"
 #include "database/run_options.h"
 #include "database/sectors.h"
@@ -172,6 +175,67 @@ void BM_FullReceivePath(benchmark::State& state) {
   RunPasses(state, console);
 }
 
+// Clients of the shared session port, each read by a thread of its own as
+// fast as the system hands the bytes over.
+class PortClients {
+ public:
+  PortClients(int port, int count) {
+    for (int i = 0; i < count; ++i) {
+      const int fd = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      a.sin_port = htons(static_cast<uint16_t>(port));
+      if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) std::exit(1);
+      fds_.push_back(fd);
+      threads_.emplace_back([this, fd] { Drain(fd); });
+    }
+  }
+  ~PortClients() {
+    stop_ = true;
+    for (auto& t : threads_) t.join();
+    for (int fd : fds_) close(fd);
+  }
+  long received() const { return received_; }
+
+ private:
+  void Drain(int fd) {
+    char buf[65536];
+    pollfd p{fd, POLLIN, 0};
+    while (!stop_) {
+      if (poll(&p, 1, 20) <= 0) continue;
+      const ssize_t n = read(fd, buf, sizeof buf);
+      if (n <= 0) break;
+      received_ += n;
+    }
+  }
+
+  std::vector<int> fds_;
+  std::vector<std::thread> threads_;
+  std::atomic<bool> stop_{false};
+  std::atomic<long> received_{0};
+};
+
+// The headless receive path with the session shared: every run of the
+// line's bytes also goes to two clients of the port.
+void BM_FullReceivePathShared(benchmark::State& state) {
+  qv::HeadlessConsole console;
+  qv::SetConsole(&console);
+  std::string error;
+  if (!qv::ShareSession("127.0.0.1:0", "", &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  {
+    PortClients clients(qv::SharedSessionPort()->BoundPort(), 2);
+    while (qv::SharedSessionPort()->JoinedCount() < 2) qv::SharedSessionPort()->Service();
+    RunPasses(state, *qv::SharedSession());
+    state.counters["clients_kept"] = static_cast<double>(qv::SharedSessionPort()->JoinedCount());
+  }
+  qv::EndSharedSession();
+  qv::SetConsole(nullptr);
+}
+
 // A pseudo-terminal with the terminal console on its slave side and a thread
 // reading everything from the master side, as the player's terminal would.
 class PtyTerminal {
@@ -258,6 +322,7 @@ void BM_TerminalDrawsAScreen(benchmark::State& state) {
 
 BENCHMARK(BM_BareScreenModel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullReceivePath)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullReceivePathShared)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullReceivePathTerminal)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TerminalDrawsAScreen)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -296,6 +361,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     } rows[] = {
         {"BM_BareScreenModel", "bare screen model"},
         {"BM_FullReceivePath", "full receive path, headless console"},
+        {"BM_FullReceivePathShared", "  the same, shared with two port clients"},
         {"BM_FullReceivePathTerminal", "full receive path, terminal console on a pty"},
         {"BM_FullReceivePathTerminal" + std::string(kApart), "  the same, its drawing apart"},
     };

@@ -10,7 +10,7 @@
 set -eu
 
 RUNTIME="cmake make g++ pkg-config libncurses-dev libsdl2-dev libpng-dev"
-DEVELOPMENT="libgtest-dev libgmock-dev libbenchmark-dev clang-format tmux xvfb xdotool"
+DEVELOPMENT="libgtest-dev libgmock-dev libbenchmark-dev clang-format tmux xvfb xdotool telnet"
 
 case "${1:-}" in
   "") PACKAGES="$RUNTIME $DEVELOPMENT" ;;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <deque>
 
+#include "sim/planets.h"
+
 namespace qv::sim {
 
 namespace {
@@ -61,6 +63,7 @@ int Game::DailyReset() {
   s_.last_day = today;
   s_.player.turns = s_.player.turns_per_day;
   RecoverPorts(days);
+  ProduceOnPlanets(s_.universe, days);
   // Busts clear on every fourteenth day of the game.
   if (RunningDays() / kBustClearingDays > (RunningDays() - days) / kBustClearingDays) {
     s_.busts.clear();

@@ -95,6 +95,10 @@ SessionEnd Session::Run() {
             Echo(k);
             Computer();
             break;
+          case 'L':
+            Echo(k);
+            Land();
+            break;
           case 'P':
             Echo(k);
             Port();
@@ -300,7 +304,8 @@ void Session::Help() {
       "  P  Port: dock and trade        C  The ship's computer",
       "  F  Deploy or take fighters     G  List your deployed fighters",
       "  S  Long range scan             V  Version and game settings",
-      "  E  Launch an ether probe       Q  Quit the game",
+      "  E  Launch an ether probe       L  Land on a planet",
+      "  Q  Quit the game",
   };
   std::string out;
   for (const char* l : kLines) out += Line(Text("1;36m", l));

@@ -62,6 +62,21 @@ class Session {
   // ether probes (session_probe.cpp)
   void LaunchProbe();
 
+  // planets (session_planet.cpp): landing, Terra, the planet menu, the citadel
+  void Land();
+  void LandOnTerra();
+  std::string PlanetDisplay(int sector, size_t index);
+  void OnPlanet(int sector, size_t index);
+  void PlanetCargo(Planet& p, int what);  // kColonists, or -1 for a product
+  void Citadel(Planet& p);
+  void CitadelShields(Planet& p);
+  // The key that leaves a planet, citadel or StarDock menu: Q, L in 1.03.
+  bool LeaveKey(int k) const;
+
+  // the StarDock (session_stardock.cpp)
+  void StarDock();
+  void Shipyards();
+
   // fighters (session_fighters.cpp)
   void DeployedList();
   void DeployFighters();

@@ -42,6 +42,7 @@ void Session::Port() {
   int k = std::toupper(con_.Key());
   con_.Write(Sgr(st_, "0m") + "\r\n");
   if (k == 'T' || k == kEnter) Trade();
+  if (k == 'S' && port.port_class == 9) StarDock();
   if (k == 'R' && rob) RobMenu();
 }
 
@@ -249,7 +250,10 @@ void Session::Shop() {
     con_.Write("\r\n" + Text("35m", "Which item do you wish to buy? ") +
                Text("1;33m", "(A,B,C,Q,?)") + Text("0;35m", " "));
     int k = 0;
-    while (k != 'A' && k != 'B' && k != 'C' && k != 'Q' && k != '?') k = std::toupper(con_.Key());
+    while (k != 'A' && k != 'B' && k != 'C' && k != 'Q' && k != '?') {
+      k = std::toupper(con_.Key());
+      if (LeaveKey(k)) k = 'Q';  // L leaves in 1.03
+    }
     con_.Write(Line(std::string(1, static_cast<char>(k))) + Sgr(st_, "0m"));
     if (k == 'Q') return;
     if (k == '?') {

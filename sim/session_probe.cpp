@@ -1,5 +1,6 @@
 // Ether probes ("E"): a probe flies the shortest course to its destination,
-// showing each sector it enters, and destroys itself there.
+// showing each sector it enters, and destroys itself there, unless another
+// trader's fighters on the way destroy it first.
 #include "sim/screens.h"
 #include "sim/session.h"
 
@@ -38,6 +39,11 @@ void Session::LaunchProbe() {
         Line(Text("1;33m", "Probe entering sector : ") + Text("1;36m", std::to_string(path[i]))) +
         Sgr(st_, "0m") + "\r\n" + SectorDisplay(v, st_) + "\r\n";
     game_.MarkScanned(path[i]);
+    // Another trader's fighters in the sector shoot the probe down.
+    if (game_.state().enemies.count(path[i]) != 0) {
+      con_.Write(out + Line(Text("1;31m", "Probe Destroyed!")) + Sgr(st_, "0m"));
+      return;
+    }
   }
   con_.Write(out + Line(Text("1;31m", "Probe Self Destructs")) + Sgr(st_, "0m"));
 }

@@ -164,8 +164,16 @@ std::string SerializeState(const GameState& s) {
             p.quantity[0], p.quantity[1], p.quantity[2], p.price_permille[0], p.price_permille[1],
             p.price_permille[2], p.docked_before ? 1 : 0, p.trades);
     }
-    for (const Planet& pl : sec.planets)
+    for (size_t i = 0; i < sec.planets.size(); ++i) {
+      const Planet& pl = sec.planets[i];
       w.Put("planet", n, std::string(1, pl.planet_class), pl.name);
+      // The colony, for a planet that has one (older files have none).
+      if (pl.owned || pl.citadel || pl.shields || pl.colonists != decltype(pl.colonists){} ||
+          pl.product != decltype(pl.product){}) {
+        w.Put("colony", n, static_cast<int64_t>(i), int{pl.owned}, pl.colonists[0], pl.colonists[1],
+              pl.colonists[2], pl.product[0], pl.product[1], pl.product[2], pl.citadel, pl.shields);
+      }
+    }
   }
   const Player& pl = s.player;
   w.Put("player", pl.name, pl.experience, pl.alignment, pl.credits, pl.turns, pl.turns_per_day,
@@ -299,6 +307,27 @@ std::optional<GameState> ParseState(const std::string& text, std::string* error)
           int64_t n;
           if (!size || !sector_no(f[1], &n) || f[2].size() != 1) return fail(i, "bad planet");
           u.at(static_cast<int>(n)).planets.push_back({f[2][0], f[3]});
+          return true;
+        }}},
+      {"colony",
+       {12,
+        [&](size_t i, const std::vector<std::string>& f) {
+          int64_t n, index, v[9];
+          if (!size || !sector_no(f[1], &n) || !Num(f[2], 0, 99, &index)) return fail(i, "bad colony");
+          std::vector<Planet>& planets = u.at(static_cast<int>(n)).planets;
+          if (static_cast<size_t>(index) >= planets.size()) return fail(i, "colony without its planet");
+          static const int64_t kHi[9] = {1,         999999, 999999, 999999, 9999999,
+                                         9999999, 9999999, 6,      9999999};
+          for (int k = 0; k < 9; ++k)
+            if (!Num(f[3 + k], 0, kHi[k], &v[k])) return fail(i, "bad colony");
+          Planet& p = planets[static_cast<size_t>(index)];
+          p.owned = v[0] != 0;
+          for (int k = 0; k < kProducts; ++k) {
+            p.colonists[k] = static_cast<int32_t>(v[1 + k]);
+            p.product[k] = static_cast<int32_t>(v[4 + k]);
+          }
+          p.citadel = static_cast<int16_t>(v[7]);
+          p.shields = static_cast<int32_t>(v[8]);
           return true;
         }}},
       {"player",

@@ -47,6 +47,14 @@ struct Port {
 struct Planet {
   char planet_class = 'M';
   std::string name;
+  // The colony (sim/planets.h has its rules): the player's own planet or not,
+  // colonists in thousands per production area, product on the planet, the
+  // citadel's level (0: none) and the shield points of its generator.
+  bool owned = false;
+  std::array<int32_t, kProducts> colonists{};
+  std::array<int32_t, kProducts> product{};
+  int16_t citadel = 0;
+  int32_t shields = 0;
 };
 
 struct Sector {

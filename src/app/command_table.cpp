@@ -1,13 +1,17 @@
 #include "app/command_table.h"
 
 #include "app/datafile_selection.h"
+#include "app/export_command.h"
 #include "app/merge_command.h"
 #include "app/program_exit.h"
 #include "automation/computer.h"
 #include "automation/goto.h"
+#include "automation/planet_ops.h"
+#include "automation/probe_launch.h"
 #include "automation/steal.h"
 #include "automation/trade.h"
 #include "database/config.h"
+#include "map/map_view.h"
 #include "navigation/isolated.h"
 #include "navigation/paths.h"
 #include "navigation/search_engine.h"
@@ -55,26 +59,26 @@ constexpr CommandRow kCommands[] = {
     {'a', [] { AdjacentSectors(InputSector, ContWarp); }, "Display Adjacent sectors", false, false},
     {'&', NextFive, "Display next five sectors for *", false, false},
     {'b', nullptr, "Enter/edit Bbs file notes", false, false},
-    {'B', nullptr, "Buy for and/or sell from planet", true, false},
+    {'B', [] { BuyHeist(InputSector); }, "Buy for and/or sell from planet", true, false},
     {'c', nullptr, "Enter/edit Configuration notes", false, false},
-    {'C', nullptr, "Colonize planet", true, false},
+    {'C', [] { Colonize(InputSector); }, "Colonize planet", true, false},
     {'d', [] { PreDestinationRecursive(InputSector); }, "Display Destination path", false, false},
     {'D', nullptr, "Shell to DOS", true, false},
     {'e', [] { PreExploreRecursive(InputSector); }, "Explore closest unexplored sector", false,
      true},
-    {'E', nullptr, "Launch Ether probe", true, true},
+    {'E', EtherProbeCommand, "Launch Ether probe", true, true},
     {'f', PreFighterRecursive, "Display Fighter hops and paths", true, false},
     {'F', DeployFighter, "Deploy Fighter(s)", true, true},
     {'g', [] { GoToCommand(InputSector); }, "Go to and deploy/trade/scan", true, false},
-    {'G', nullptr, "Display Graphical view ", true, false},
-    {'h', nullptr, "Haul from planet to planet", true, false},
-    {'H', nullptr, "Heist product for planet", true, false},
+    {'G', GraphStart, "Display Graphical view ", true, false},
+    {'h', [] { Hauling(InputSector); }, "Haul from planet to planet", true, false},
+    {'H', [] { BuyHeist(InputSector); }, "Heist product for planet", true, false},
     {'i', [] { Isolated(InputSector); }, "Display Isolated sectors *", false, false},
     {'I', [] { DeeplyIsolated(InputSector); }, "Show deeply Isolated sectors", true, false},
     {'k', KnownSectors, "Get Known database info using CIM", false, true},
     {'K', KnownSectors, "Get Known database info without CIM", false, false},
     {'l', Search, "Locate enemy forces *", true, false},
-    {'L', nullptr, "Lower population Levels", true, true},
+    {'L', LevelPopulation, "Lower population Levels", true, true},
     {kEmptyMenuSlot, nullptr, "", true, false},
     {'M', MergeData, "Merge another traders database", true, false},
     {'n', [] { Notations(InputSector); }, "Enter Notation characters", false, false},
@@ -82,7 +86,7 @@ constexpr CommandRow kCommands[] = {
     {'o', RunTimeOptions, "Change run time Options", true, false},
     {'O', Search, "Display Oneway outgoing warps *", true, false},
     {'p', [] { PortSectors(InputSector); }, "Display specific Port sectors *", false, false},
-    {'P', nullptr, "Purchase Planetary shields", true, false},
+    {'P', [] { PurchaseShields(InputSector); }, "Purchase Planetary shields", true, false},
     {'q', [] { ExitCode(); }, "Quit Quorvane but not TW", false, false},
     {'Q', [] { QuashMines(InputSector); }, "Quash mines with disruptors", true, true},
     {'r', KnownPorts, "Record product percentage/quantity", false, false},
@@ -105,6 +109,7 @@ constexpr CommandRow kCommands[] = {
     {'-', [] { AdjustFactor(-1); }, nullptr, false, false},
     {'/', [] { SendString("!"); }, nullptr, false, true},
     {'m', OldMenuKey, nullptr, false, false},
+    {'J', ExportDatabase, nullptr, false, false},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "app/shared_console.h"
 #include "platform/console.h"
 #include "platform/screen_model.h"
 #include "platform/termination.h"
@@ -167,6 +168,7 @@ bool RunUntilIdle() {
 
 void MainLoop() {
   while (!RunUntilIdle()) {
+    ShowSessionPortNews();
     Con().Flush();
     WaitForInput(-1);
   }

@@ -1,10 +1,26 @@
 #include "app/merge_command.h"
 
+#include "database/listing_file.h"
 #include "database/merge.h"
 #include "platform/console.h"
 #include "session/primitives.h"
 
 namespace qv {
+
+namespace {
+
+// A plain warp and port listing instead of a data file.
+void MergeListing(const std::string& path) {
+  int16_t merged = 0;
+  DatabaseError error;
+  if (!MergeListingFile(path, &merged, &error)) {
+    ConPrintf("\n\n%s\n", error.message.c_str());
+    return;
+  }
+  ConPrintf("\n\n%d sectors have had warp to and port information added.\n", merged);
+}
+
+}  // namespace
 
 void MergeData() {
   if (InputLine[0] == '0') {
@@ -18,7 +34,9 @@ void MergeData() {
   ConWrite("directory will be used.  If no extension is specified .QVN will be used.\n");
   AnsiPrint("1;37m");
   if (!GetInputLine(63)) return;
-  MergeResult result = MergeFile(MergePath(InputLine));
+  const std::string path = MergePath(InputLine);
+  if (IsListingFile(path)) return MergeListing(path);
+  MergeResult result = MergeFile(path);
   if (result.error && result.error->kind == DatabaseError::Kind::kBadWarp) {
     ConPrintf("%s  Press any key.", result.error->message.c_str());
     WaitKey();

@@ -7,8 +7,10 @@
 
 #include "app/program_args.h"
 #include "app/program_exit.h"
+#include "app/shared_console.h"
 #include "app/startup.h"
 #include "app/trigger_actions.h"
+#include "database/listen_setting.h"
 #include "platform/console.h"
 
 namespace qv {
@@ -48,6 +50,14 @@ int ProgramMain(int argc, char** argv) {
     return 1;
   }
   SetConsole(session_console.get());
+  const ListenSetting listen = LoadListenSetting();
+  const std::string address = args.listen.empty() ? listen.address : args.listen;
+  if (!address.empty() && !ShareSession(address, listen.password, &refused)) {
+    SetConsole(nullptr);
+    session_console.reset();
+    std::fprintf(stderr, "%s: %s\n", args.program.c_str(), refused.c_str());
+    return 1;
+  }
   ProgramEndCatcher catcher;
   try {
     return RunSession(args);

@@ -42,6 +42,18 @@ ProgramArgs ParseProgramArgs(const std::vector<std::string>& argv) {
         args.error = "--line needs an address";
         return args;
       }
+    } else if (a == "--listen") {
+      if (i + 1 >= argv.size()) {
+        args.error = "--listen needs HOST:PORT";
+        return args;
+      }
+      args.listen = argv[++i];
+    } else if (a.rfind("--listen=", 0) == 0) {
+      args.listen = a.substr(9);
+      if (args.listen.empty()) {
+        args.error = "--listen needs HOST:PORT";
+        return args;
+      }
     } else {
       args.error = "unknown option " + a;
       return args;
@@ -54,7 +66,7 @@ ProgramArgs ParseProgramArgs(const std::vector<std::string>& argv) {
 
 std::string UsageText(const std::string& program) {
   return "Usage: " + program +
-         " [--line ADDRESS] [DATAFILE [N]]\n"
+         " [--line ADDRESS] [--listen HOST:PORT] [DATAFILE [N]]\n"
          "\n"
          "A terminal companion for Trade Wars: shows everything the BBS sends, reads the\n"
          "game's screens into a database of the universe, and answers slash commands.\n"
@@ -66,6 +78,9 @@ std::string UsageText(const std::string& program) {
          "                      tcp://HOST:PORT     raw TCP connection\n"
          "                      exec:COMMAND        a program on a pseudo-terminal\n"
          "                      serial:DEVICE       a serial device, e.g. serial:/dev/ttyS0\n"
+         "  --listen HOST:PORT  share the session: other telnet clients attach there\n"
+         "                      (e.g. 127.0.0.1:2300; any other than a loopback address\n"
+         "                      needs the password of QUORVANE.LSN)\n"
          "  --help            show this text\n"
          "  --version         show the version\n"
          "\n"

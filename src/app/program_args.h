@@ -11,6 +11,7 @@ struct ProgramArgs {
   int16_t data_file = 0;             // 0: the player chooses
   bool under_way = false;            // "N": the game is already under way
   std::string line;                  // --line ADDRESS; empty: the configured line
+  std::string listen;                // --listen HOST:PORT; empty: QUORVANE.LSN's
   std::vector<std::string> given;    // argv[1..], as typed
   bool help = false;
   bool version = false;

@@ -7,6 +7,8 @@
 #include "app/trigger_actions.h"
 #include "automation/goto.h"
 #include "automation/haggle.h"
+#include "automation/planet_ops.h"
+#include "automation/probe_launch.h"
 #include "automation/steal.h"
 #include "automation/trade.h"
 #include "database/config.h"
@@ -14,6 +16,7 @@
 #include "database/datafile_lock.h"
 #include "database/run_options.h"
 #include "database/sectors.h"
+#include "map/map_view.h"
 #include "navigation/search_state.h"
 #include "platform/termination.h"
 #include "recognizers/prompts.h"
@@ -51,7 +54,10 @@ void ResetProgramState() {
   ResetTradeState();
   ResetGoToState();
   ResetStealState();
+  ResetMapState();
   ResetTermination();
+  ResetPlanetState();
+  ResetProbeState();
 }
 
 }  // namespace qv

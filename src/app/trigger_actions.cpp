@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "automation/computer.h"
 #include "automation/goto.h"
+#include "automation/probe_launch.h"
 #include "database/sectors.h"
 #include "platform/console.h"
 #include "recognizers/deployed_fighters.h"
@@ -216,19 +217,22 @@ const TriggerAction kActions[kNumTriggers] = {
     PlanetMoved,                              // 27 "Planet is now in"
     [] {
       if (AutoGoOn || AutoExploreOn) SendString("Y");
-    },                                   // 28 "Stop in this sector"
-    [] { AutoLaunchOn = 0; },            // 29 "Probe Destroyed!"
-    EnemyFighters,                       // 30 "vs. theirs:"
-    [] { GetNumber(&OnPlanetNumber); },  // 31 "Planet #"
-    PortDestroyed,                       // 32 "DESTROYED the Star"
-    LotAgreed,                           // 33 "Agreed,"
-    TradeCompleted,                      // 34 "empty cargo holds"
+    },                         // 28 "Stop in this sector"
+    [] { AutoLaunchOn = 0; },  // 29 "Probe Destroyed!"
+    EnemyFighters,             // 30 "vs. theirs:"
+    nullptr,                   // 31 "Planet #": any planet's display; the home planet's number
+                               // is learnt from the landing list that names it
+    PortDestroyed,             // 32 "DESTROYED the Star"
+    LotAgreed,                 // 33 "Agreed,"
+    TradeCompleted,            // 34 "empty cargo holds"
 };
 
 }  // namespace
 
 void InstallTriggerActions() {
   std::copy(std::begin(kActions), std::end(kActions), std::begin(TriggerActions));
+  // The command prompt relaunches probes by the rule of the last /E.
+  PromptActions.launch_probe = [](int16_t) { LaunchEprobe(ProbeMode); };
   pending_lot = {};
   at_command_prompt = false;
   PromptActions.update_lanes = UpdateLanes;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "database/listing_lines.h"
+
 namespace qv {
 
 // The key sequence that switches the computer to its interrogation mode.
@@ -39,22 +41,5 @@ void KnownPorts();
 bool LeaveComputer();
 // The warning before the interrogation mode: 1 to go on, 0 to cancel.
 int16_t CraiMsg();
-
-// One line of the interrogation mode's listings, without its line end.
-// false, and nothing written, for a line that is not one: garbage, a sector
-// outside the universe, a field missing or out of range.
-struct WarpLine {
-  int16_t sector = 0;
-  int16_t warps[7] = {};
-  int16_t count = 0;  // warps inside the universe, at most seven kept
-};
-bool ParseWarpLine(std::string_view line, WarpLine* out);
-struct PortLine {
-  int16_t sector = 0;
-  bool buys[3] = {};
-  uint16_t quantity[3] = {};
-  int16_t percent[3] = {};
-};
-bool ParsePortLine(std::string_view line, PortLine* out);
 
 }  // namespace qv

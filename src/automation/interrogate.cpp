@@ -45,23 +45,6 @@ void MarkKnown(int16_t n) {
   if (!SubExploredOn) Sectors[n].Switch |= ExploredSw;
 }
 
-// The warps the computer listed, in place of those held.
-void StoreWarps(int16_t n, const int16_t* warps, int16_t count) {
-  for (int16_t i = 0; i < MaxWarps; ++i) Sectora[n].WarpTo[i] = i < count ? warps[i] : 0;
-}
-
-void StorePortLine(const PortLine& p, bool set_class) {
-  SECTORS& s = Sectors[p.sector];
-  if (set_class && !ClassIs(p.sector, "000") && !ClassIs(p.sector, "999")) {
-    for (int k = 0; k < 3; ++k) s.PortType[k] = p.buys[k] ? 'B' : 'S';
-    s.PortType[3] = '\0';
-  }
-  for (int k = 0; k < 3; ++k) {
-    s.Percentage[k] = static_cast<char>('0' + p.percent[k] / 10);
-    Sectora[p.sector].Quantities[k] = p.quantity[k];
-  }
-}
-
 // Reads listing lines up to the interrogation prompt; false on ESC or a
 // dropped line.
 template <typename Each>

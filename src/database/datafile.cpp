@@ -396,17 +396,20 @@ std::string FormatDataFile() {
 }
 
 ReadResult LoadDataFile(DatabaseError* error) {
+  return LoadDataFileFrom(PathName, error);
+}
+
+ReadResult LoadDataFileFrom(const std::string& path, DatabaseError* error) {
   using Kind = DatabaseError::Kind;
   std::vector<uint8_t> bytes;
   std::string problem;
   // What a save killed part-way left behind.
-  RemoveStaleTemporaries(PathName);
-  switch (ReadFileBytes(PathName, &bytes, &problem, kMaxDataFileBytes)) {
+  RemoveStaleTemporaries(path);
+  switch (ReadFileBytes(path, &bytes, &problem, kMaxDataFileBytes)) {
     case ReadResult::kMissing:
       return ReadResult::kMissing;
     case ReadResult::kError:
-      *error = {Kind::kFile,
-                "Unable to read data file " + std::string(PathName) + ": " + problem + "."};
+      *error = {Kind::kFile, "Unable to read data file " + path + ": " + problem + "."};
       return ReadResult::kError;
     case ReadResult::kOk:
       break;
@@ -420,22 +423,26 @@ ReadResult LoadDataFile(DatabaseError* error) {
       *error = {Kind::kFile, "Data file is not a Quorvane file."};
       return ReadResult::kError;
     case DataFileError::kDamaged:
-      *error = {Kind::kFile, "Data file " + std::string(PathName) + " is damaged: " + problem +
-                                 ".\nThe file is left as it is."};
+      *error = {Kind::kFile,
+                "Data file " + path + " is damaged: " + problem + ".\nThe file is left as it is."};
       return ReadResult::kError;
     case DataFileError::kBadWarp:
       *error = {Kind::kBadWarp, "Bad warp to number " + std::to_string(image.bad_warp) +
                                     " for sector " + std::to_string(image.bad_sector) + "."};
       return ReadResult::kError;
   }
+  return InstallDataFileImage(image, error) ? ReadResult::kOk : ReadResult::kError;
+}
+
+bool InstallDataFileImage(const DataFileImage& image, DatabaseError* error) {
   ApplyHeader(image.header);
-  if (!AllocateMemory(error)) return ReadResult::kError;
+  if (!AllocateMemory(error)) return false;
   for (int16_t n = 1; n <= NumSectors; ++n) ApplyRecord(image.records[n - 1], n);
   for (int i = 0; i < NumNoteLines; ++i) {
     std::memcpy(NoteLine(i), &image.notes[static_cast<size_t>(i) * kNoteChars], kNoteChars);
     NoteLine(i)[kNoteChars] = '\0';
   }
-  return ReadResult::kOk;
+  return true;
 }
 
 bool SaveDataFile(DatabaseError* error) {

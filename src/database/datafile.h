@@ -99,6 +99,12 @@ std::string FormatDataFile();
 // for the sectors comes after the header's values were taken. Stale
 // temporary files of earlier saves of PathName are removed first.
 ReadResult LoadDataFile(DatabaseError* error);
+// The same for the data file at path.
+ReadResult LoadDataFileFrom(const std::string& path, DatabaseError* error);
+// A parsed image into the database, as a load takes it (the explored mark
+// of sectors with a port class, the run-only marks cleared); false with
+// *error (kMemory) when the universe does not fit this run.
+bool InstallDataFileImage(const DataFileImage& image, DatabaseError* error);
 // Writes the database to PathName. False with *error ("Unable to save ...")
 // when no database is loaded or the file cannot be written.
 bool SaveDataFile(DatabaseError* error);

@@ -1,19 +1,12 @@
 #include "line/telnet_protocol.h"
 
+#include <cstring>
+
 namespace qv {
 
 using namespace telnet;
 
 namespace {
-
-bool LocalSupported(uint8_t option) {
-  return option == kBinary || option == kSuppressGoAhead || option == kTerminalType ||
-         option == kNaws;
-}
-
-bool RemoteSupported(uint8_t option) {
-  return option == kBinary || option == kSuppressGoAhead || option == kEcho;
-}
 
 void Send(std::string* out, uint8_t verb, uint8_t option) {
   out->push_back(static_cast<char>(kIac));
@@ -29,6 +22,18 @@ void SbByte(std::string* out, uint8_t b) {
 
 }  // namespace
 
+bool TelnetProtocol::LocalSupported(uint8_t option) const {
+  if (role_ == Role::kServer)
+    return option == kBinary || option == kSuppressGoAhead || option == kEcho;
+  return option == kBinary || option == kSuppressGoAhead || option == kTerminalType ||
+         option == kNaws;
+}
+
+bool TelnetProtocol::RemoteSupported(uint8_t option) const {
+  if (role_ == Role::kServer) return option == kBinary || option == kSuppressGoAhead;
+  return option == kBinary || option == kSuppressGoAhead || option == kEcho;
+}
+
 std::string TelnetProtocol::Start() {
   std::string out;
   for (uint8_t option : {kBinary, kSuppressGoAhead}) {
@@ -36,6 +41,10 @@ std::string TelnetProtocol::Start() {
     Send(&out, kWill, option);
     remote_[option] = Q::kWantYes;
     Send(&out, kDo, option);
+  }
+  if (role_ == Role::kServer) {  // the client's keys are not echoed by the client
+    local_[kEcho] = Q::kWantYes;
+    Send(&out, kWill, kEcho);
   }
   return out;
 }
@@ -211,11 +220,22 @@ void TelnetProtocol::Subnegotiation(std::string* reply) {
 }
 
 void TelnetProtocol::Encode(const uint8_t* in, size_t size, std::string* out) const {
-  bool binary = LocalOn(kBinary);
-  for (size_t i = 0; i < size; ++i) {
-    out->push_back(static_cast<char>(in[i]));
-    if (in[i] == kIac) out->push_back(static_cast<char>(kIac));
-    if (in[i] == '\r' && !binary) out->push_back('\0');
+  const bool binary = LocalOn(kBinary);
+  const char* at = reinterpret_cast<const char*>(in);
+  const char* const end = at + size;
+  // Runs up to the next byte that needs a second one after it.
+  while (at < end) {
+    const char* special = static_cast<const char*>(std::memchr(at, kIac, end - at));
+    if (!binary) {
+      const char* limit = special ? special : end;
+      if (const void* cr = std::memchr(at, '\r', limit - at))
+        special = static_cast<const char*>(cr);
+    }
+    const char* run_end = special ? special + 1 : end;
+    out->append(at, run_end);
+    if (special)
+      out->push_back(*special == static_cast<char>(kIac) ? static_cast<char>(kIac) : '\0');
+    at = run_end;
   }
 }
 

@@ -4,6 +4,8 @@
 // both ways and SUPPRESS-GO-AHEAD, lets the server echo, answers TERMINAL-TYPE
 // with "ANSI" and reports a window of 80 x 25; every other option is refused.
 // Only changes of state are answered, so two peers can never loop.
+// As a server (the session port) it offers to echo and to suppress go-ahead,
+// asks for BINARY both ways and refuses every other option.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,6 +41,9 @@ inline constexpr size_t kMaxSubnegotiation = 64;
 
 class TelnetProtocol {
  public:
+  enum class Role : uint8_t { kClient, kServer };
+  explicit TelnetProtocol(Role role = Role::kClient) : role_(role) {}
+
   // The requests to send as soon as the connection is open.
   std::string Start();
   // Decodes bytes from the server: game data is appended to *data, what we
@@ -66,7 +71,10 @@ class TelnetProtocol {
   void RemoteWont(uint8_t option, std::string* reply);
   void LocalEnabled(uint8_t option, std::string* reply);
   void Subnegotiation(std::string* reply);
+  bool LocalSupported(uint8_t option) const;
+  bool RemoteSupported(uint8_t option) const;
 
+  Role role_;
   Q local_[256] = {};
   Q remote_[256] = {};
   State state_ = State::kData;

@@ -143,6 +143,8 @@ void CommandFcn() {
   if (TWVersion == 200) {
     SendEnterValue = 600;
     QuitChar = 'Q';
+  } else {
+    QuitChar = 'L';  // version 1.03 leaves its planet and citadel menus with L
   }
 }
 

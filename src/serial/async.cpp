@@ -201,6 +201,27 @@ void Async_Close(int16_t port) {
   setvec(b.Irq, b.Save_Offset, b.Save_Segment);
 }
 
+namespace {
+
+// The bytes of the entries the handler stored from `from` up to the head, to
+// the receive tap.
+void TapStored(const BufferDef& b, const uint16_t* from) {
+  if (!detail::receive_tap) return;
+  uint8_t bytes[256];
+  size_t n = 0;
+  for (const uint16_t* p = from; p != b.Buffer_Head;) {
+    bytes[n++] = static_cast<uint8_t>(*p & 0xFF);
+    if (++p == b.Buffer_Max) p = b.BufferStart;
+    if (n == sizeof bytes) {
+      detail::receive_tap(bytes, n);
+      n = 0;
+    }
+  }
+  if (n > 0) detail::receive_tap(bytes, n);
+}
+
+}  // namespace
+
 void Async_Isr(int16_t port) {
   BufferDef& b = Async[port];
   if (!b.BufferStart) return;
@@ -223,9 +244,13 @@ void Async_Isr(int16_t port) {
         heard = true;
         for (uint8_t lsr = inportb(b.Lsr); lsr & 1; lsr = inportb(b.Lsr))
           StoreEntry(b, static_cast<uint16_t>(lsr << 8 | inportb(b.Base)), head, tail, used);
-        b.Buffer_Head = head;
-        b.Buffer_Tail = tail;
-        b.Buffer_Used = used;
+        {
+          const uint16_t* stored_from = b.Buffer_Head;
+          b.Buffer_Head = head;
+          b.Buffer_Tail = tail;
+          b.Buffer_Used = used;
+          TapStored(b, stored_from);
+        }
         break;
     }
   }

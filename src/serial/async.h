@@ -9,6 +9,7 @@
 // test's script) with no UART behind it: what the line delivers is stored in
 // the same ring, as the handler would store good characters, and never
 // overflows it.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -190,6 +191,15 @@ inline bool Async_RingHasEntries(int16_t port) {
 // (the UART's interrupt then stores it), or the line is read as far as the
 // ring has room.
 void Async_Pump(int16_t port);
+// Sees every run of bytes the line delivers, as it came, before anything
+// reads it (the shared session port); nullptr: none.
+using ReceiveTap = void (*)(const uint8_t* bytes, size_t n);
+namespace detail {
+inline ReceiveTap receive_tap = nullptr;
+}  // namespace detail
+inline void SetReceiveTap(ReceiveTap tap) {
+  detail::receive_tap = tap;
+}
 // True once the port is closed, or its line or device is gone and every byte
 // it delivered has been read.
 bool Async_LineClosed(int16_t port);

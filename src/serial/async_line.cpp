@@ -92,6 +92,7 @@ void Async_Pump(int16_t port) {
     }
     if (n == 0) return;
     b.heard_ms = GetClock().NowMs();
+    if (detail::receive_tap) detail::receive_tap(chunk, static_cast<size_t>(n));
     StoreGood(b, chunk, static_cast<size_t>(n));
     room -= static_cast<size_t>(n);
   }

@@ -49,7 +49,7 @@ inline int16_t Segment = 0;     // index of the phrase a dialogue matched last
 // Flags of the opening dialogue and the game's own prompts.
 inline int16_t ICmdSent = 0;        // the opening dialogue ran: start-up, the command prompt
 inline int16_t ZipFileOn = 0;       // a data file was switched by /Z: the data-file selection
-inline int16_t OnPlanetNumber = 0;  // the trigger actions: the planet the player is on
+inline int16_t OnPlanetNumber = 0;  // the landing: the home planet's registry number
 inline int16_t PortReportOn = 0;    // the computer's port report was read in this run
 inline int32_t Time = 0;  // seconds since the epoch at start-up; the sector display ages it
 

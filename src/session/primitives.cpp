@@ -132,7 +132,10 @@ bool KeyboardAbort(Pull pull) {
   if (!KeyWaiting()) return false;
   int scan = 0;
   int k = ReadKeyFull(&scan);
-  if (k == kEsc) return true;
+  if (k == kEsc) {
+    EscPressedOn = 1;
+    return true;
+  }
   if (pull == Pull::kWaitFor && k == 13) {
     SendString("!");
   } else {
@@ -599,6 +602,7 @@ void ResetPrimitivesState() {
   held_keys.clear();
   gave_up = false;
   gave_up_ms = 0;
+  EscPressedOn = 0;
 }
 
 }  // namespace qv

@@ -30,6 +30,11 @@ inline int16_t AnsiOn = 1;
 // hold it yet.
 inline int16_t ReadTimeout = 30;
 
+// Set when a reader gave up because the player pressed ESC. A dialogue that
+// goes on past a reader's failure (a move still waits for its prompt) clears
+// it first and looks at it afterwards.
+inline int16_t EscPressedOn = 0;
+
 // One character from the line: shown, stored in the scroll-back, written to the
 // open output files. 1 for an ordinary character, 0 for none, for each part of
 // an escape sequence and after a ring overflow. Pumps the line when the ring

@@ -67,7 +67,10 @@ TEST_F(CommandLineTest, SectorArgumentsFollowTheDefaultingRules) {
     EXPECT_EQ(Command, c.command);
     EXPECT_EQ(InputSector, c.input);
     EXPECT_EQ(DestSector, c.dest);
-    EXPECT_EQ(line->sent(), "");
+    // Only /E talks to the game: it asks for a probe.
+    EXPECT_EQ(line->sent(), c.command == 'E' ? "E" : "");
+    line->ClearSent();
+    AutoLaunchOn = 0;
   }
 }
 

@@ -173,8 +173,8 @@ TEST_F(MainLoopTest, SmallTriggerActions) {
       {"stop manually", "Stop in this sector (Y,N) [N] ? ", [] {}, [] { return true; }, ""},
       {"stop during go-to", "Stop in this sector (Y,N) [N] ? ", [] { AutoGoOn = 1; },
        [] { return true; }, "Y"},
-      {"planet number", "Planet #3 in sector 234: Home Base\r\n", [] {},
-       [] { return OnPlanetNumber == 3; }, ""},
+      {"any planet's number is not the home planet's", "Planet #3 in sector 234: Home Base\r\n",
+       [] {}, [] { return OnPlanetNumber == 0; }, ""},
       {"port destroyed", "The Ferrengi have DESTROYED the Starport in sector 456.\r\n",
        [] {
          std::memcpy(Sectors[456].PortType, "SSB", 4);

@@ -165,5 +165,28 @@ TEST_F(MergeTest, UnmergeRemovesWhatWasNotSeenSince) {
   EXPECT_STREQ("BSB", Sectors[7].PortType);
 }
 
+// /M takes the game computer's listings too: a file that is not a data file.
+TEST_F(MergeTest, AListingMergesLikeADataFile) {
+  MakeDatabase(1000);
+  std::memcpy(Sectors[5].PortType, "SSS", 4);  // seen by the player
+  WriteFile("bad.txt", "   4    5\r\n   5 1001\r\n");
+  Merge("bad.txt");
+  EXPECT_NE(console.output().find("bad.txt: 1 line(s) refused; nothing was imported.\n"
+                                  "  line 2: a warp outside 1 to 1000"),
+            std::string::npos)
+      << console.output();
+  EXPECT_EQ(Count(MergedSw), 0);
+  WriteFile("other.txt",
+            "   4    5\r\n   5    4\r\n\r\n   4 -  100  10%    200  20% -  300  30%\r\n");
+  Merge("other.txt");
+  EXPECT_NE(console.output().find("1 sectors have had warp to and port information added."),
+            std::string::npos)
+      << console.output();
+  EXPECT_STREQ(Sectors[4].PortType, "BSB");
+  EXPECT_EQ(Sectora[4].WarpTo[0], 5);
+  EXPECT_EQ(Sectora[5].WarpTo[0], 0);
+  EXPECT_EQ(Count(MergedSw | ExploredSw), 1);
+}
+
 }  // namespace
 }  // namespace qvtest

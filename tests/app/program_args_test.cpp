@@ -47,13 +47,18 @@ TEST(ProgramArgsTest, OptionsAndErrors) {
   EXPECT_TRUE(ParseProgramArgs({"q", "1", "--version"}).version);
   EXPECT_EQ(ParseProgramArgs({"q", "--line"}).error, "--line needs an address");
   EXPECT_EQ(ParseProgramArgs({"q", "--line="}).error, "--line needs an address");
+  EXPECT_EQ(ParseProgramArgs({"q", "--listen"}).error, "--listen needs HOST:PORT");
+  EXPECT_EQ(ParseProgramArgs({"q", "--listen="}).error, "--listen needs HOST:PORT");
+  EXPECT_EQ(ParseProgramArgs({"q", "--listen", "127.0.0.1:2300", "2"}).listen, "127.0.0.1:2300");
+  EXPECT_EQ(ParseProgramArgs({"q", "2", "--listen=[::1]:23"}).listen, "[::1]:23");
+  EXPECT_EQ(ParseProgramArgs({"q", "2", "--listen=[::1]:23"}).data_file, 2);
   EXPECT_EQ(ParseProgramArgs({"q", "--colour"}).error, "unknown option --colour");
   EXPECT_EQ(ParseProgramArgs({}).program, "quorvane");
 }
 
 TEST(ProgramArgsTest, UsageNamesEveryLineKind) {
   std::string usage = qv::UsageText("quorvane");
-  for (const char* s : {"telnet://", "tcp://", "exec:", "serial:", "--line", "N"})
+  for (const char* s : {"telnet://", "tcp://", "exec:", "serial:", "--line", "--listen", "N"})
     EXPECT_NE(usage.find(s), std::string::npos) << s;
 }
 

@@ -118,6 +118,30 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiveCase{"StraySeIgnored", "a" + B({kIac, kSe}) + "b", "ab", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// As the session port's server: it echoes and suppresses go-ahead itself,
+// and takes nothing from a client that it does not need (a window size, a
+// terminal type, the client's echo).
+TEST(TelnetProtocolTest, ServerOffersEchoAndRefusesTheClientsOptions) {
+  TelnetProtocol p(TelnetProtocol::Role::kServer);
+  EXPECT_EQ(p.Start(), Cmd(kWill, kBinary) + Cmd(kDo, kBinary) + Cmd(kWill, kSuppressGoAhead) +
+                           Cmd(kDo, kSuppressGoAhead) + Cmd(kWill, kEcho));
+  const struct {
+    std::string in, reply;
+  } cases[] = {
+      {Cmd(kDo, kEcho) + Cmd(kDo, kBinary) + Cmd(kWill, kBinary), ""},
+      {Cmd(kWill, kNaws) + Cmd(kWill, kTerminalType) + Cmd(kWill, kEcho),
+       Cmd(kDont, kNaws) + Cmd(kDont, kTerminalType) + Cmd(kDont, kEcho)},
+      {Cmd(kDo, kNaws) + Cmd(kDo, kTerminalType) + Cmd(kDo, 39),
+       Cmd(kWont, kNaws) + Cmd(kWont, kTerminalType) + Cmd(kWont, 39)},
+      {B({kIac, kSb, kTerminalType, kSend, kIac, kSe}), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.reply, Feed(p, c.in).reply);
+  EXPECT_TRUE(p.LocalOn(kEcho));
+  EXPECT_TRUE(p.LocalOn(kBinary));
+  EXPECT_TRUE(p.RemoteOn(kBinary));
+  EXPECT_FALSE(p.RemoteOn(kEcho));
+}
+
 TEST(TelnetProtocolTest, OptionStatesFollowNegotiation) {
   TelnetProtocol p;
   p.Start();

@@ -375,3 +375,37 @@ TEST_F(UartDriverTest, TickCounterRunsOnTheProgramsClock) {
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+std::string tapped;
+void Tap(const uint8_t* bytes, size_t n) {
+  tapped.append(reinterpret_cast<const char*>(bytes), n);
+}
+
+// The receive tap (the shared session port) sees what the handler stored,
+// in order, across the ring's end, whatever the program has read.
+TEST_F(UartDriverTest, TheReceiveTapSeesWhatTheHandlerStored) {
+  FakeWire& wire = Install();
+  Open(100);
+  tapped.clear();
+  qv::SetReceiveTap(Tap);
+  std::string all;
+  for (int round = 0; round < 5; ++round) {  // 300 characters through 100 entries
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += static_cast<char>('!' + (round * 60 + i) % 90);
+    wire.Give(text);
+    qv::ServiceMachine();
+    all += text;
+    Drain();
+  }
+  wire.Give(std::string("\xb3\xff", 2));
+  qv::ServiceMachine();
+  qv::SetReceiveTap(nullptr);
+  EXPECT_EQ(all + "\xb3\xff", tapped);
+  qv::Async_Init();
+}
+
+}  // namespace
+}  // namespace qvtest

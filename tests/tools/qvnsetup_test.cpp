@@ -14,6 +14,7 @@
 
 #include "database/config.h"
 #include "database/line_addresses.h"
+#include "database/listen_setting.h"
 
 namespace qvtest {
 namespace {
@@ -120,13 +121,49 @@ TEST_F(QvnsetupTest, ScriptRefusesBadValuesAndChangesNothing) {
       {{"--script", "--line", "GAME1.QVN=tcp://bbs.example"}, "No port in line address"},
       {{"--script", "--line", "GAME9.QVN=tcp://h:1"}, "no data-file entry"},
       {{"--script", "--add"}, "needs a value"},
+      {{"--script", "--listen", "0.0.0.0:2300"}, "needs a password"},
+      {{"--script", "--listen", "127.0.0.1"}, "HOST:PORT"},
+      {{"--script", "--listen", "127.0.0.1:23x"}, "HOST:PORT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
     EXPECT_EQ(2, Run(c.args));
     EXPECT_NE(std::string::npos, err_.find(c.says)) << err_;
     EXPECT_EQ(before, Slurp(dir_ / qv::kConfigFileName));
+    EXPECT_FALSE(fs::exists(dir_ / qv::kListenFileName));
   }
+}
+
+// The session port's setting lives in its own file: QUORVANE.CFG stays as it
+// was, byte for byte, and the password is never shown.
+TEST_F(QvnsetupTest, ScriptKeepsTheSessionPortBesideTheConfiguration) {
+  ASSERT_EQ(0, Run({"--script", "--add", "GAME1.QVN"}));
+  const std::string before = Slurp(dir_ / qv::kConfigFileName);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    qv::ListenSetting after;
+  } cases[] = {
+      {{"--listen", "127.0.0.1:2300"}, 0, {"127.0.0.1:2300", ""}},
+      {{"--listen-password", "Pw9x", "--listen", "0.0.0.0:2300"}, 0, {"0.0.0.0:2300", "Pw9x"}},
+      {{"--listen-password", ""}, 2, {"0.0.0.0:2300", "Pw9x"}},
+      {{"--listen-password", "two words"}, 2, {"0.0.0.0:2300", "Pw9x"}},
+      {{"--listen", ""}, 0, {"", "Pw9x"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--script"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args[1] + " " + args[2]);
+    EXPECT_EQ(c.status, Run(args)) << err_;
+    const qv::ListenSetting saved = qv::ParseListenSetting(Slurp(dir_ / qv::kListenFileName));
+    EXPECT_EQ(c.after.address, saved.address);
+    EXPECT_EQ(c.after.password, saved.password);
+    EXPECT_EQ(before, Slurp(dir_ / qv::kConfigFileName));
+    EXPECT_EQ(std::string::npos, err_.find("two words"));
+  }
+  ASSERT_EQ(0, Run({"--script", "--listen", "[::1]:2300", "--show"}));
+  EXPECT_NE(std::string::npos, out_.find("listen             [::1]:2300 (password set)")) << out_;
+  EXPECT_EQ(std::string::npos, out_.find("Pw9x"));
 }
 
 // The command line in an empty directory: what each form says, its exit
@@ -214,6 +251,21 @@ TEST_F(QvnsetupTest, ScreenEditsSettingsAndDataFiles) {
   EXPECT_FALSE(qv::EntryInUse(c.FileNames[1].c_str()));
   EXPECT_EQ((qv::LineAddressMap{{"GAME1.QVN", "exec:./bbs.sh"}}), Lines());
   EXPECT_NE(std::string::npos, out_.find("data files live in the working directory"));
+}
+
+// The session port on the screen: its password shows as stars, an address
+// off loopback without one is refused, and QUORVANE.LSN is written on save.
+TEST_F(QvnsetupTest, ScreenSetsTheSessionPort) {
+  std::string keys = "p0.0.0.0:2300\r\r";  // refused: no password
+  keys += "p0.0.0.0:2300\rPw9x\r";         // accepted
+  keys += "s";
+  ASSERT_EQ(0, Run({}, keys)) << err_;
+  EXPECT_NE(std::string::npos, out_.find("needs a password")) << out_;
+  EXPECT_NE(std::string::npos, out_.find("****")) << out_;
+  EXPECT_EQ(std::string::npos, out_.find("Pw9x")) << out_;
+  const qv::ListenSetting saved = qv::ParseListenSetting(Slurp(dir_ / qv::kListenFileName));
+  EXPECT_EQ("0.0.0.0:2300", saved.address);
+  EXPECT_EQ("Pw9x", saved.password);
 }
 
 // An address that cannot be used is refused with the reason on the screen,

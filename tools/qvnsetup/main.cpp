@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange_mode.h"
 #include "platform/console.h"
 #include "script_mode.h"
 #include "setup_screen.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     std::fputs(VersionText().c_str(), stdout);
     return 0;
   }
+  if (!args.empty() && IsExchangeOption(args[0])) return RunExchange(args, stdout, stderr);
   if (!args.empty() && args[0] == "--script")
     return RunScript(std::vector<std::string>(args.begin() + 1, args.end()), argv[0], stdout,
                      stderr);

@@ -49,6 +49,10 @@ std::string ScriptUsage() {
       "       qvnsetup --script OPTION...  changes QUORVANE.CFG and QUORVANE.LIN without a\n"
       "                                    screen; they are written only when an option\n"
       "                                    changes something\n"
+      "       qvnsetup --export-json DATAFILE FILE     the data file as JSON\n"
+      "       qvnsetup --import-json FILE DATAFILE     the data file made from JSON\n"
+      "       qvnsetup --export-listing DATAFILE FILE  its warp and port listings\n"
+      "       qvnsetup --import-listing FILE DATAFILE  listings merged into it\n"
       "       qvnsetup --help | --version\n"
       "Options, applied in order:\n"
       "  --add NAME             NAME takes the first unused data-file entry\n"
@@ -58,6 +62,9 @@ std::string ScriptUsage() {
       "  --line NAME|N=ADDRESS  the entry's line address: telnet://HOST:PORT, tcp://HOST:PORT,\n"
       "                         serial:/dev/DEVICE or exec:COMMAND (empty: none)\n"
       "  --set SETTING=VALUE    a setting, as --show names them\n"
+      "  --listen HOST:PORT     the shared session port, in QUORVANE.LSN (empty: none);\n"
+      "                         other than a loopback address it needs a password\n"
+      "  --listen-password WORD the password clients of the port are asked (empty: none)\n"
       "  --show                 prints the configuration\n"
       "  --start PROGRAM        starts PROGRAM afterwards\n"
       "Settings:\n";
@@ -89,14 +96,17 @@ int RunScript(const std::vector<std::string>& args, const char* self, std::FILE*
                  ScriptUsage().c_str());
     return 2;
   }
-  static const char* const kWithValue[] = {"--add",  "--file", "--remove", "--baud",
-                                           "--line", "--set",  "--start"};
+  static const char* const kWithValue[] = {"--add",   "--file",   "--remove",
+                                           "--baud",  "--line",   "--set",
+                                           "--start", "--listen", "--listen-password"};
   SetupState state;
   std::string error;
   if (!LoadSetup(&state, &error)) {
     std::fprintf(err, "qvnsetup: %s\n", error.c_str());
     return 1;
   }
+  ListenSetting& listen = state.listen;
+  bool listen_changed = false;
   // The files are written only when an option changes something.
   bool changed = false, show = false;
   std::string start;
@@ -147,6 +157,15 @@ int RunScript(const std::vector<std::string>& args, const char* self, std::FILE*
     } else if (opt == "--start") {
       start = value;
       continue;
+    } else if (opt == "--listen" || opt == "--listen-password") {
+      (opt == "--listen" ? listen.address : listen.password) = value;
+      problem = ListenProblem(listen);
+      listen_changed = true;
+      if (problem.empty()) continue;
+      if (opt == "--listen-password") {  // never repeated where it can be seen
+        std::fprintf(err, "qvnsetup: %s: %s\n", opt.c_str(), problem.c_str());
+        return 2;
+      }
     } else {
       std::fprintf(err, "qvnsetup: cannot use %s %s\n%s", opt.c_str(), value.c_str(),
                    ScriptUsage().c_str());
@@ -162,10 +181,17 @@ int RunScript(const std::vector<std::string>& args, const char* self, std::FILE*
     std::fprintf(err, "qvnsetup: %s\n", error.c_str());
     return 1;
   }
+  if (listen_changed && !SaveListenSetting(listen, &error)) {
+    std::fprintf(err, "qvnsetup: %s\n", error.c_str());
+    return 1;
+  }
   if (show) {
     if (!state.existed && !changed)
       std::fprintf(err, "qvnsetup: no %s yet; these are the start values\n", kConfigFileName);
     Show(state, out);
+    std::fprintf(out, "%-18s %s (password %s)\n", "listen",
+                 listen.address.empty() ? "none" : listen.address.c_str(),
+                 listen.password.empty() ? "none" : "set");
   }
   if (!start.empty()) {
     std::fflush(nullptr);

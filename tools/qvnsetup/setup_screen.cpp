@@ -59,8 +59,9 @@ class Screen {
   void Draw();
   void DrawRow(int index, int row);
   void Say(const char* colour, const std::string& text);
-  // Line editor on the prompt row; false on ESC.
-  bool Ask(const std::string& prompt, std::string* value, size_t max);
+  // Line editor on the prompt row; false on ESC. Hidden text shows as '*'.
+  bool Ask(const std::string& prompt, std::string* value, size_t max, bool hidden = false);
+  void EditListen();
   void EditSetting(const ConfigSetting& s);
   void EditEntry(int n);
   bool Save();
@@ -117,14 +118,14 @@ void Screen::Draw() {
   if (top > 0) At(79, kListTop, kHelp, "\x18");
   if (top + kListRows < Count()) At(79, kListTop + kListRows - 1, kHelp, "\x19");
   At(2, kMessageRow, message_colour_, message_);
-  At(1, 24, kHelp, " Up/Down choose   Enter change   Tab other page   Del clear an entry");
+  At(1, 24, kHelp, " Up/Down choose  Enter change  Tab other page  Del clear an entry  P port");
   At(1, 25, kHelp,
      then_start_.empty() ? " F10 or S save   Esc leave"
                          : " F10 or S save and start " + then_start_ + "   Esc leave");
   Con().WriteText(kNormal);
 }
 
-bool Screen::Ask(const std::string& prompt, std::string* value, size_t max) {
+bool Screen::Ask(const std::string& prompt, std::string* value, size_t max, bool hidden) {
   std::string text = *value;
   for (;;) {
     Con().GotoXY(1, kPromptRow);
@@ -133,7 +134,8 @@ bool Screen::Ask(const std::string& prompt, std::string* value, size_t max) {
     At(2, kPromptRow, kGood, prompt);
     Con().WriteText(kValue);
     size_t room = 78 - std::min<size_t>(prompt.size(), 60);
-    Con().WriteText(text.size() > room ? text.substr(text.size() - room) : text);
+    const std::string shown = hidden ? std::string(text.size(), '*') : text;
+    Con().WriteText(shown.size() > room ? shown.substr(shown.size() - room) : shown);
     int k = Key();
     if (k == key::kEsc) return false;
     if (k == key::kEnter || k == '\n') {
@@ -207,6 +209,20 @@ void Screen::EditEntry(int n) {
   Say(kNormal, "");
 }
 
+void Screen::EditListen() {
+  ListenSetting edited = state_.listen;
+  if (!Ask("Session port HOST:PORT (empty: none): ", &edited.address, 60)) return;
+  if (!Ask("Its password (empty: none): ", &edited.password, 60, true)) return;
+  if (std::string problem = ListenProblem(edited); !problem.empty()) {
+    Say(kError, problem);
+    return;
+  }
+  state_.listen = edited;
+  changed_ = true;
+  Say(kGood, "Session port: " + (edited.address.empty() ? "none" : edited.address) +
+                 (edited.password.empty() ? "" : " (password set)"));
+}
+
 bool Screen::Save() {
   std::string error;
   if (!SaveSetup(state_, &error)) {
@@ -264,6 +280,10 @@ ScreenResult Screen::Run() {
           SetEntry(&state_, selected_[kFiles] + 1, "");
           changed_ = true;
         }
+        break;
+      case 'P':
+      case 'p':
+        EditListen();
         break;
       case 0x100 + key::kF10:
       case 'S':

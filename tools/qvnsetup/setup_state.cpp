@@ -6,9 +6,27 @@
 #include <cstring>
 #include <vector>
 
+#include "line/session_port.h"
 #include "platform/file_io.h"
 
 namespace qv::setup {
+
+std::string ListenProblem(const ListenSetting& listen) {
+  if (listen.address.empty()) return "";
+  const size_t colon = listen.address.rfind(':');
+  const std::string port = colon == std::string::npos ? "" : listen.address.substr(colon + 1);
+  if (colon == 0 || port.empty() || port.size() > 5 ||
+      port.find_first_not_of("0123456789") != std::string::npos)
+    return "the session port is HOST:PORT";
+  std::string host = listen.address.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  if (!IsLoopbackHost(host) && listen.password.empty())
+    return "other than a loopback address, the session port needs a password (--listen-password)";
+  if (listen.password.find_first_of(" \t\r\n") != std::string::npos)
+    return "the password is one word";
+  return "";
+}
 
 bool LoadSetup(SetupState* state, std::string* error) {
   std::vector<uint8_t> bytes;
@@ -31,6 +49,7 @@ bool LoadSetup(SetupState* state, std::string* error) {
       break;
   }
   state->addresses = LoadLineAddresses();
+  state->listen = state->listen_read = LoadListenSetting();
   return true;
 }
 
@@ -46,6 +65,12 @@ bool SaveSetup(const SetupState& state, std::string* error) {
   }
   if (!SaveLineAddresses(kept, error)) {
     *error = "Unable to save " + std::string(kLineFileName) + ": " + *error;
+    return false;
+  }
+  const bool same_port = state.listen.address == state.listen_read.address &&
+                         state.listen.password == state.listen_read.password;
+  if (!same_port && !SaveListenSetting(state.listen, error)) {
+    *error = "Unable to save " + std::string(kListenFileName) + ": " + *error;
     return false;
   }
   return true;

@@ -6,19 +6,26 @@
 
 #include "database/config.h"
 #include "database/line_addresses.h"
+#include "database/listen_setting.h"
 
 namespace qv::setup {
 
 struct SetupState {
   ConfigValues config;
   LineAddressMap addresses;
-  bool existed = false;  // QUORVANE.CFG was there
+  ListenSetting listen, listen_read;  // the session port: as edited, as read
+  bool existed = false;               // QUORVANE.CFG was there
 };
 
-// Reads QUORVANE.CFG (defaults when it is missing) and QUORVANE.LIN. False
+// What is wrong with a session port's setting, or "".
+std::string ListenProblem(const ListenSetting& listen);
+
+// Reads QUORVANE.CFG (defaults when it is missing), QUORVANE.LIN and
+// QUORVANE.LSN. False
 // with *error when the configuration is there but cannot be used.
 bool LoadSetup(SetupState* state, std::string* error);
-// Writes both files atomically. False with *error.
+// Writes QUORVANE.CFG and QUORVANE.LIN atomically, and QUORVANE.LSN when
+// the session port changed. False with *error.
 bool SaveSetup(const SetupState& state, std::string* error);
 
 // The entry (1..30) holding name, or 0.

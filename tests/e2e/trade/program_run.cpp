@@ -83,7 +83,9 @@ void ProgramPipe::Append(const char* data, size_t n) {
 }
 
 ProgramPipe::~ProgramPipe() {
-  if (pid_ > 0 && Wait(0) == -1) {
+  // Wait reaps a child that has ended (by a signal, too) and forgets its pid:
+  // only one still running is killed, never pid -1 (every process).
+  if (pid_ > 0 && Wait(0) == -1 && pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
