@@ -107,7 +107,7 @@ class BugleE2eTest : public ::testing::Test {
     std::ifstream in(dir / "bugle.raw", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     std::vector<int16_t> s(bytes.size() / 2);
-    std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    if (!s.empty()) std::memcpy(s.data(), bytes.data(), s.size() * 2);  // none yet: no copy
     return s;
   }
 
