@@ -129,13 +129,20 @@ class LayerWalk {
   void Pass(int16_t level) {
     if (!built_ && !Build()) return;
     if (level >= static_cast<int16_t>(layer_begin_.size()) - 1) return;
+    // These tests look at the sector alone, so the path is filled for a
+    // reported sector, and at the end for the last sector looked at.
+    int16_t unfilled = 0;
     for (int i = layer_begin_[level]; i < layer_begin_[level + 1]; ++i) {
-      if (NumFound >= MaxFound || Aborted(ticker_)) return;
+      if (NumFound >= MaxFound || Aborted(ticker_)) break;
       int16_t s = order_[i];
       if (Sectors[s].Switch2 & PrintedSw) continue;
+      unfilled = s;
+      if (!PassesSearchTest(s, level)) continue;
       FillPath(s, level);
-      if (PassesSearchTest(s, level)) ReportFound(s, level);
+      unfilled = 0;
+      ReportFound(s, level);
     }
+    if (unfilled != 0) FillPath(unfilled, level);
   }
 
  private:
@@ -520,7 +527,8 @@ int16_t CheckOneWay(int16_t prev, int16_t s) {
 
 void DisplaySector(int16_t sector) {
   const SECTORS& s = Sectors[sector];
-  const char* note = std::strncmp(s.Percentage, "   ", 3) != 0 ? s.Percentage : s.Notation;
+  const char* p = s.Percentage;
+  const char* note = p[0] == ' ' && p[1] == ' ' && p[2] == ' ' ? s.Notation : p;
   RowText row;
   row.Colour(PortColor[SelectColor(sector)]);
   row.Number(sector, 4);
