@@ -42,7 +42,11 @@ ListingRead ReadListingLine(std::string* line) {
     if (!rx.NextChar()) return ListingRead::kFailed;
     const char c = ModemData;
     if (c == '\r' || c == '\n') {
-      if (line->empty() && !too_long) continue;
+      // The prompt's own blank before its line end makes no line either.
+      if (line->find_first_not_of(" \t") == std::string::npos && !too_long) {
+        line->clear();
+        continue;
+      }
       if (too_long) line->clear();
       return too_long ? ListingRead::kTooLong : ListingRead::kLine;
     }

@@ -9,7 +9,7 @@
 namespace qv {
 
 enum class ListingRead : int16_t {
-  kLine,     // a line, without its line end (empty lines are passed over)
+  kLine,     // a line, without its line end (lines of blanks are passed over)
   kPrompt,   // the interrogation prompt: ':' first on its line
   kTooLong,  // a line longer than a listing's, dropped
   kFailed,   // ESC, the line closed or silent

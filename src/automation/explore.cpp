@@ -110,8 +110,8 @@ void ResetExplored() {
   }
   AnsiPrint("1;36m");
   ConWrite("\n\nClearing the explored sectors means the /u and /e commands will identify ");
-  ConWrite("all sectors as unexplored permiting you to traverse the entire universe ");
-  ConWrite("again.  The port and warp to information is not cleared. ");
+  ConWrite("\nall sectors as unexplored permiting you to traverse the entire universe ");
+  ConWrite("\nagain.  The port and warp to information is not cleared. ");
   AnsiPrint("1;33m");
   ConWrite("\nAre you sure you want to clear the explored sectors (y/n)? (Enter=No) \n");
   AnsiPrint("1;37m");

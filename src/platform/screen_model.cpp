@@ -181,7 +181,7 @@ void ScreenModel::TakeOver() {
   frame_.pen() = program_pen_;
   if (!same_line) {
     HostLine& h = host_line_;
-    h.col = frame_.col();
+    h.col = h.shown = frame_.col();
     h.row = frame_.row();
     h.scrolls = frame_.scrolls();
     h.start = std::min(line_start_, h.col);
@@ -224,7 +224,7 @@ void ScreenModel::Reflow() {
   if (h.col > h.start) {
     const int old = h.Row(frame_);
     if (old >= 0 && old != here && HostLineStillShown(true)) {
-      for (int c = h.start; c < h.col; ++c) frame_.SetCell(c, old, Cell{});
+      for (int c = h.start; c < h.shown; ++c) frame_.SetCell(c, old, Cell{});
     }
     for (int c = h.start; c < h.col; ++c) frame_.SetCell(c, here, h.cells[c]);
   }
@@ -237,9 +237,9 @@ bool ScreenModel::HostLineStillShown(bool nothing_after) const {
   const HostLine& h = host_line_;
   const int row = h.Row(frame_);
   if (row < 0) return false;
-  for (int c = h.start; c < h.col; ++c)
+  for (int c = h.start; c < h.shown; ++c)
     if (!(frame_.cell(c, row) == h.cells[c])) return false;
-  return !nothing_after || RowBlank(frame_, row, h.col);
+  return !nothing_after || RowBlank(frame_, row, h.shown);
 }
 
 void ScreenModel::BeginStatusLine() {

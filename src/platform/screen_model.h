@@ -90,6 +90,7 @@ class ScreenModel {
     int col = 0, row = 0;
     uint32_t scrolls = 0;
     int start = 0;            // first column of the line's text on its row
+    int shown = 0;            // where it ended on its row (blanks may lengthen col)
     bool positioned = false;  // the host placed its cursor itself
     std::array<Cell, ScreenFrame::kCols> cells;
     int Row(const ScreenFrame& f) const { return row - static_cast<int>(f.scrolls() - scrolls); }

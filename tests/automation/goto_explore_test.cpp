@@ -11,6 +11,7 @@
 #include "database/run_options.h"
 #include "database/sectors.h"
 #include "navigation/explore_search.h"
+#include "platform/screen_model.h"
 #include "session/game_state.h"
 #include "session/primitives.h"
 #include "trade_fixture.h"
@@ -115,6 +116,15 @@ TEST_F(ExploreTest, ClearingTheExploredSetAsksFirst) {
     EXPECT_EQ(SubExploredOn, cleared ? 1 : 0);
     EXPECT_EQ(std::strcmp(Sectors[10].PortType, "emt"), 0);  // port types stay
     EXPECT_EQ(Sectora[10].WarpTo[0], 20);                    // and warps
+    // Each sentence on a row of its own, none cut at the screen's edge.
+    qv::ScreenModel shown;
+    shown.WriteText(console.output());
+    const std::string screen = shown.ScreenText();
+    for (const char* row :
+         {"Clearing the explored sectors means the /u and /e commands will identify\n",
+          "all sectors as unexplored permiting you to traverse the entire universe\n",
+          "again.  The port and warp to information is not cleared.\n"})
+      EXPECT_NE(screen.find(row), std::string::npos) << screen;
   }
 }
 

@@ -116,6 +116,28 @@ TEST_F(InterrogateTest, FullDownloadStoresWhatTheListingsSay) {
   EXPECT_EQ(qv::LaneList[1], 17);
   EXPECT_EQ(qv::LaneList[2], 610);
   EXPECT_EQ(qv::LaneList[3], 0);
+  // The echo, the sector beyond the universe and the garbage; not the blank
+  // after the prompt's colon.
+  EXPECT_NE(console.output().find("Did not get warp: 3 line(s) not understood."), std::string::npos)
+      << console.output();
+}
+
+// The game's own listings, as captured: every line is understood.
+TEST_F(InterrogateTest, CleanListingsReportNothingNotUnderstood) {
+  qv::Command = 'k';
+  console.PushKeys("y");
+  console.PushKeys("\r");
+  console.PushKeys("\r");
+  Script({{"C", "\r\n<Computer activated>" + kComputer},
+          {kInter, kCim},
+          {"I", "\r\n    1     2     3\r\n    2     1     3\r\n    3     1     2\r\n\r\n: "},
+          {"R", "\r\n    2 - 2520 100%    850 100% - 2380 100%\r\n\r\n: "},
+          {"Q", "ENDINTERROG" + kComputer},
+          {"Q", "\r\n<Computer deactivated>" + kMain}});
+  qv::KnownSectors();
+  EXPECT_EQ(Warps(3), (std::vector<int16_t>{1, 2}));
+  EXPECT_EQ(Class(2), "BSB");
+  EXPECT_EQ(console.output().find("not understood"), std::string::npos) << console.output();
 }
 
 TEST_F(InterrogateTest, CutOffDownloadKeepsWhatCameAndSendsNothingBlind) {

@@ -419,6 +419,12 @@ TEST(ScreenModel, TheProgramsTextAndTheHostsLinesKeepApart) {
        {{23, "Command [1]? : /j"}, {24, "/j: no such command"}, {25, "Command [1]? : D"}},
        17,
        25},
+      {"a message after a word of the host's prompt: the word moves on with the rest",
+       {Host("l1\r\n\x1b[35mCommand"), Program("\n\nStealing not successful.\n\n"),
+        Host(" [TL]? : ")},
+       {{2, ""}, {4, "Stealing not successful."}, {6, "Command [TL]? :"}},
+       17,
+       6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

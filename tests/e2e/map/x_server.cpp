@@ -16,6 +16,8 @@
 
 namespace qvtest {
 
+#ifdef QV_HAVE_X11
+
 namespace {
 
 constexpr int kStartMs = 10000;
@@ -25,8 +27,6 @@ bool OnPath(const char* program) {
 }
 
 }  // namespace
-
-#ifdef QV_HAVE_X11
 
 namespace {
 
