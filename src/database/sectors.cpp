@@ -89,8 +89,10 @@ int16_t SelectColor(int16_t n) {
   if (s.Switch & AvoidedSw) return kClassAvoided;
   if (s.Switch & BustedSw) return kClassBusted;
   if (s.Switch & MergedSw) return kClassMerged;
+  // Each class code is three characters without a terminator among them.
+  const char* t = s.PortType;
   for (int16_t i = 0; i < kClassAvoided + 1; ++i)
-    if (std::strncmp(s.PortType, PortClass[i], 3) == 0) return i;
+    if (t[0] == PortClass[i][0] && t[1] == PortClass[i][1] && t[2] == PortClass[i][2]) return i;
   return kClassMerged;
 }
 

@@ -1,7 +1,9 @@
 #include "navigation/search_engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -46,6 +48,44 @@ namespace {
 
 constexpr int8_t kUnreached = 99;
 
+// One row of the listing, built up and then written once. Colours are left
+// out when ANSI is off, as AnsiPrint does; fields pad on the left like printf's
+// "%4d" and "%3s".
+class RowText {
+ public:
+  void clear() { size_ = 0; }
+  std::string_view view() const { return std::string_view(text_, size_); }
+  void Append(std::string_view t) {
+    t = t.substr(0, sizeof text_ - size_);
+    std::memcpy(text_ + size_, t.data(), t.size());
+    size_ += t.size();
+  }
+  void Colour(const char* code) {
+    if (!AnsiOn) return;
+    Append("\x1b[");
+    Append(code);
+  }
+  void Number(int n, int width) {
+    char digits[12];
+    auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    Pad(width - static_cast<int>(end - digits));
+    Append(std::string_view(digits, end - digits));
+  }
+  // A field of at most four characters, up to its terminator.
+  void Field(const char* f, int width) {
+    std::string_view t(f, strnlen(f, 4));
+    Pad(width - static_cast<int>(t.size()));
+    Append(t);
+  }
+
+ private:
+  void Pad(int n) {
+    for (; n > 0 && size_ < sizeof text_; --n) text_[size_++] = ' ';
+  }
+  char text_[96];
+  size_t size_ = 0;
+};
+
 void SetFlagsUnreached() {
   for (int16_t s = 1; s <= NumSectors; ++s) Sectors[s].Flag = kUnreached;
 }
@@ -58,21 +98,26 @@ bool Aborted(EscapeTicker& ticker) {
 }
 
 // Quantity block of a sector at column c, row y: its number, then one row per
-// product.
+// product, each row written at once.
 void QuantityBlock(int16_t s, int c, int y) {
   const uint16_t* q = Sectora[s].Quantities;
   if (int{q[0]} + q[1] + q[2] == 0) return;
   static constexpr char kInitial[3] = {'F', 'O', 'E'};
   static constexpr const char* kColor[3] = {"1;32m", "1;33m", "1;35m"};
   if (!MoveTo(c, y)) return;
-  AnsiPrint("0;37m");
-  ConPrintf("%4d", s);
+  RowText row;
+  row.Colour("0;37m");
+  row.Number(s, 4);
+  ConWrite(row.view());
   for (int j = 0; j < 3; ++j) {
     if (!MoveTo(c, y + 1 + j)) return;
-    AnsiPrint("0;32m");
-    ConPrintf("  %c:", kInitial[j]);
-    AnsiPrint(kColor[j]);
-    ConPrintf("%5u", unsigned{q[j]});
+    row.clear();
+    row.Colour("0;32m");
+    const char label[4] = {' ', ' ', kInitial[j], ':'};
+    row.Append(std::string_view(label, 4));
+    row.Colour(kColor[j]);
+    row.Number(q[j], 5);
+    ConWrite(row.view());
   }
 }
 
@@ -84,13 +129,20 @@ class LayerWalk {
   void Pass(int16_t level) {
     if (!built_ && !Build()) return;
     if (level >= static_cast<int16_t>(layer_begin_.size()) - 1) return;
+    // These tests look at the sector alone, so the path is filled for a
+    // reported sector, and at the end for the last sector looked at.
+    int16_t unfilled = 0;
     for (int i = layer_begin_[level]; i < layer_begin_[level + 1]; ++i) {
-      if (NumFound >= MaxFound || Aborted(ticker_)) return;
+      if (NumFound >= MaxFound || Aborted(ticker_)) break;
       int16_t s = order_[i];
       if (Sectors[s].Switch2 & PrintedSw) continue;
+      unfilled = s;
+      if (!PassesSearchTest(s, level)) continue;
       FillPath(s, level);
-      if (PassesSearchTest(s, level)) ReportFound(s, level);
+      unfilled = 0;
+      ReportFound(s, level);
     }
+    if (unfilled != 0) FillPath(unfilled, level);
   }
 
  private:
@@ -475,13 +527,17 @@ int16_t CheckOneWay(int16_t prev, int16_t s) {
 
 void DisplaySector(int16_t sector) {
   const SECTORS& s = Sectors[sector];
-  const char* note = std::strncmp(s.Percentage, "   ", 3) != 0 ? s.Percentage : s.Notation;
-  if (AnsiOn) {
-    ConPrintf("%c[%s%4d ", 27, PortColor[SelectColor(sector)], sector);
-    ConPrintf("%3s %c[%s%3s", s.PortType, 27, "1;36m", note);
-  } else {
-    ConPrintf("%4d %3s %3s", sector, s.PortType, note);
-  }
+  const char* p = s.Percentage;
+  const char* note = p[0] == ' ' && p[1] == ' ' && p[2] == ' ' ? s.Notation : p;
+  RowText row;
+  row.Colour(PortColor[SelectColor(sector)]);
+  row.Number(sector, 4);
+  row.Append(" ");
+  row.Field(s.PortType, 3);
+  row.Append(" ");
+  row.Colour("1;36m");
+  row.Field(note, 3);
+  ConWrite(row.view());
 }
 
 void ReportFound(int16_t s, int16_t depth) {

@@ -38,6 +38,19 @@ void ScreenFrame::Print(uint8_t ch) {
   }
 }
 
+void ScreenFrame::PrintRun(std::string_view text) {
+  const Attr attr = pen_.CellAttr();
+  for (char ch : text) {
+    grid_[row_][col_] = Cell{static_cast<uint8_t>(ch), attr};
+    if (col_ < kCols - 1) {
+      ++col_;
+    } else if (wrap_) {
+      col_ = 0;
+      LineFeed();
+    }
+  }
+}
+
 void ScreenFrame::LineFeed() {
   if (row_ < kRows - 1) {
     ++row_;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 
@@ -59,6 +60,8 @@ class ScreenFrame {
 
   // Puts ch at the cursor and advances, wrapping and scrolling as DOS does.
   void Print(uint8_t ch);
+  // Print for each byte of text, none of them a control.
+  void PrintRun(std::string_view text);
   void CarriageReturn() { col_ = 0; }
   void LineFeed();  // down one row, scrolling at the bottom
   void Backspace() {

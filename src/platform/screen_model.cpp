@@ -131,7 +131,20 @@ void ScreenModel::WriteText(std::string_view text) {
     return;
   }
   ProgramTurn();
-  for (char c : text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    // Text between controls goes straight to the frame while no sequence is
+    // open and the bottom line keeps its place.
+    if (!bottom_yields_ && program_parser_.InGround()) {
+      size_t end = i;
+      while (end < text.size() && static_cast<uint8_t>(text[end]) >= 0x20) ++end;
+      if (end > i) {
+        frame_.PrintRun(text.substr(i, end - i));
+        i = end;
+        continue;
+      }
+    }
+    const char c = text[i++];
     if (c == '\n') FeedProgram('\r');
     FeedProgram(static_cast<uint8_t>(c));
   }

@@ -33,6 +33,8 @@ class ScreenParser {
   // mean sequence() now holds the sequence the byte finished.
   Action Feed(uint8_t byte);
   const ScreenSequence& sequence() const { return seq_; }
+  // No sequence is open: a byte of 0x20 or above is text.
+  bool InGround() const { return state_ == State::kGround; }
   // Back to the ground state, dropping any partial sequence.
   void Reset() { state_ = State::kGround; }
 
