@@ -50,6 +50,9 @@ struct UniverseRow {
 };
 const std::vector<UniverseRow> kUniverses = {
     {5000, {1289, 15, 2325, 4278, 4397, 4299, 3655, 3326, 19, 1027, 955, 685, 1225, 4699, 1513}},
+    {20000,
+     {17501, 5501, 6501, 501, 19001, 18501, 7001, 2501, 8001, 13001, 1501, 16001, 11001, 14501,
+      15501}},
 };
 constexpr int kSeededStarts = 7;  // besides sector 1 and the hard starts
 constexpr uint32_t kSeed = 2002;

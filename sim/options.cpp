@@ -24,7 +24,7 @@ bool ToInt(const std::string& s, int64_t lo, int64_t hi, int64_t* out) {
 const char* Usage() {
   return "usage: twgame [options]\n"
          "  --seed N            universe seed (default 1)\n"
-         "  --sectors N         universe size, 1000..5000 (default 1000)\n"
+         "  --sectors N         universe size, 1000..20000 (default 1000)\n"
          "  --version 103|200   game version of the screens (default 200)\n"
          "  --no-ansi           plain text, no colour\n"
          "  --state FILE        keep the game in FILE (loaded if it exists)\n"

@@ -12,7 +12,7 @@ enum Product { kFuelOre = 0, kOrganics = 1, kEquipment = 2 };
 constexpr int kProducts = 3;
 constexpr int kMaxWarps = 6;
 constexpr int kMinSectors = 1000;
-constexpr int kMaxSectors = 5000;
+constexpr int kMaxSectors = 20000;
 constexpr int kFedSpaceLast = 10;
 
 // "Fuel Ore", "Organics", "Equipment".

@@ -1,5 +1,6 @@
 #include "app/datafile_selection.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "app/command_line.h"
@@ -84,9 +85,9 @@ int16_t AskUniverseSize() {
     AnsiPrint("1;33m");
     ConPrintf("How many sectors (1000 - %d) are in this TW universe? (Enter=1000)\n", MaxSectors);
     AnsiPrint("1;37m");
-    if (!GetInputLine(4)) EndProgram(1);
-    int16_t n = InputLine[0] == '\0' ? int16_t{1000} : qv::atoi(InputLine);
-    if (n >= 1000 && n <= MaxSectors) return n;
+    if (!GetInputLine(5)) EndProgram(1);
+    const int n = InputLine[0] == '\0' ? 1000 : std::atoi(InputLine);
+    if (n >= 1000 && n <= MaxSectors) return static_cast<int16_t>(n);
   }
 }
 
@@ -215,7 +216,7 @@ void ZipBbsFile() {
   ForgetUniverse();
   GetBbsData(0, ArgListAdr);
   AskToAnnounce();
-  if (NumSectors > 1000) AdjacentWidth = 5;
+  AdjacentWidth = AdjacentWidthFor(NumSectors);
   Con().ClrScr();
   ZipFileOn = 1;
   ICmdSent = 0;

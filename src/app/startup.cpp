@@ -136,7 +136,7 @@ int StartUp(const ProgramArgs& args) {
   HaltTurn = 0;
   MaxCol = 5;
   DisplayWidth = 15;
-  if (NumSectors > 1000) AdjacentWidth = 5;
+  AdjacentWidth = AdjacentWidthFor(NumSectors);
   std::srand(static_cast<unsigned>(GetClock().NowSeconds()));
   Time = static_cast<int32_t>(GetClock().NowSeconds());
   Command = '?';

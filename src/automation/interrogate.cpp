@@ -1,6 +1,7 @@
 // The database filled from the ship computer: the full download through the
 // interrogation mode (/k), the known-sector list with the unknown sectors
 // examined one by one (/K, and after a scan), the port report alone (/r).
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -114,10 +115,10 @@ bool OpenInterrogation() {
 // Reads a sector number typed by the player: -1 for one outside 0..NumSectors
 // (asked again), 0 for Enter alone, 0 or ESC.
 int16_t AskSector() {
-  if (!GetInputLine(4)) return 0;
+  if (!GetInputLine(SectorDigits())) return 0;
   if (InputLine[0] == '\0') return 0;
-  const int16_t n = qv::atoi(InputLine);
-  return n < 0 || n > NumSectors ? int16_t{-1} : n;
+  const int n = std::atoi(InputLine);  // full width: 85536 is not 20000
+  return n < 0 || n > NumSectors ? int16_t{-1} : static_cast<int16_t>(n);
 }
 
 void AskClassZero() {

@@ -1,6 +1,7 @@
 // Mine quashing: disruptors fired from the ship's computer at one sector
 // until its mines are gone.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "automation/steal.h"
@@ -23,11 +24,11 @@ int16_t AskSector() {
   AnsiPrint("1;31m");
   ConWrite("\nEnter the sector containing the mines to quash (disrupt). ");
   AnsiPrint("1;37m");
-  const int16_t got = GetInputLine(4);
+  const int16_t got = GetInputLine(SectorDigits());
   AnsiPrint("0m");
   if (!got) return 0;
-  const int16_t n = atoi(InputLine);
-  return IsSector(n) ? n : 0;
+  const int n = std::atoi(InputLine);  // full width: 85536 is not 20000
+  return IsSector(n) ? static_cast<int16_t>(n) : int16_t{0};
 }
 
 // TotalMines grows by n, up to the most it can hold.

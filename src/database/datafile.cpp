@@ -16,8 +16,9 @@ namespace qv {
 namespace {
 
 constexpr int kNoteChars = 80;
-// Far above the largest data file (5000 sectors of the widest record).
-constexpr size_t kMaxDataFileBytes = size_t{1} << 20;
+// Far above the largest data file (kMaxUniverse sectors of the widest record,
+// 35 bytes, and their note lines).
+constexpr size_t kMaxDataFileBytes = size_t{2} << 20;
 
 // "<what> is <v>, outside <lo> to <hi>" when v is out of range, else "".
 std::string OutOfRange(const char* what, int v, int lo, int hi) {
@@ -270,6 +271,11 @@ DataFileError ReadDataHeader(ByteReader& in, DataHeader* header, std::string* pr
     return DataFileError::kDamaged;
   }
   header->version = static_cast<int16_t>(version);
+  // A later layout would be misread as this one.
+  if (header->version > kDataFileVersion) {
+    *problem = "it is version " + std::to_string(version) + ", newer than this program reads";
+    return DataFileError::kDamaged;
+  }
   if (!ReadHeaderNumbers(in, header, problem)) return DataFileError::kDamaged;
   // The level says which fields each record holds.
   *problem = OutOfRange("the saving level", header->save_level, 0, 3);
@@ -326,7 +332,8 @@ DataFileError ParseDataFile(const std::vector<uint8_t>& bytes, DataFileImage* im
   DataHeader& h = image->header;
   DataFileError e = ReadDataHeader(in, &h, problem);
   if (e != DataFileError::kNone) return e;
-  *problem = OutOfRange("NumSectors", h.num_sectors, 1, 5000);
+  *problem = OutOfRange("NumSectors", h.num_sectors, 1,
+                        h.version >= 31 ? kMaxUniverse : kMaxSectorsBefore31);
   if (problem->empty()) *problem = HeaderProblem(h);
   if (!problem->empty()) return DataFileError::kDamaged;
   image->records.assign(h.num_sectors, DataRecord{});

@@ -12,7 +12,9 @@
 
 namespace qv {
 
-inline constexpr int16_t kDataFileVersion = 30;
+inline constexpr int16_t kDataFileVersion = 31;
+// Files before version 31 come from builds that held at most this many sectors.
+inline constexpr int16_t kMaxSectorsBefore31 = 5000;
 
 // Per-BBS state kept in the data file (the rest lives with its owners).
 inline int16_t ACmdSent = 0;        // opening dialogues held with this data file

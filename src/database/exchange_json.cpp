@@ -325,7 +325,7 @@ bool ReadDocument(const JsonValue& doc, DataFileImage* image, std::string* probl
     return false;
   DataHeader& h = image->header;
   h = DataHeader{};
-  if (!in.Int(*doc.Find("num_sectors"), "num_sectors", 1, INT16_MAX, &v)) return false;
+  if (!in.Int(*doc.Find("num_sectors"), "num_sectors", 1, kMaxUniverse, &v)) return false;
   h.num_sectors = static_cast<int16_t>(v);
   if (!in.Int(*doc.Find("save_level"), "save_level", 0, 3, &v)) return false;
   h.save_level = static_cast<int16_t>(v);

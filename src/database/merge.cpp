@@ -27,7 +27,7 @@ std::optional<std::string> RefusalOf(const std::vector<uint8_t>& bytes) {
   int64_t version = 0;
   if (!in.ReadWord(5, &mark) || mark != "QVN" || !in.ReadInt(INT16_MIN, INT16_MAX, &version))
     return "Merge file is not a Quorvane file.";
-  if (version >= 31) return "Merge code not updated for this version.";
+  if (version > kDataFileVersion) return "Merge code not updated for this version.";
   if (version <= 18) return "Merge from file must first be used with later release.";
   return std::nullopt;
 }

@@ -20,6 +20,12 @@ int16_t WarpCount(int16_t sector) {
   return n;
 }
 
+int16_t SectorDigits() {
+  int16_t digits = 1;
+  for (int n = NumSectors; n >= 10; n /= 10) ++digits;
+  return digits;
+}
+
 int16_t NoteLinesFor(int16_t num_sectors) {
   return static_cast<int16_t>((num_sectors / 1000) * 20 + 20);
 }

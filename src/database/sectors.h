@@ -73,6 +73,9 @@ struct OPTIMIZE {
   int32_t Best;  // 0 = nothing learned
 };
 
+// The largest universe a data file or the database holds.
+inline constexpr int16_t kMaxUniverse = 20000;
+
 inline int16_t NumSectors = 1000;
 inline int16_t MaxSectors = 1000;
 inline int16_t HugeOn = 1;
@@ -98,6 +101,9 @@ int16_t WarpCount(int16_t sector);
 inline bool IsSector(int n) {
   return n >= 1 && n <= NumSectors;
 }
+
+// Digits of the largest sector number: the length of a typed sector field.
+int16_t SectorDigits();
 
 // Note lines for a universe of num_sectors.
 int16_t NoteLinesFor(int16_t num_sectors);

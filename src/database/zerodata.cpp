@@ -28,7 +28,7 @@ int64_t FreeMemory() {
 }
 
 int16_t SectorCeiling() {
-  return HugeOn ? 5000 : 3000;
+  return HugeOn ? kMaxUniverse : 3000;
 }
 
 int16_t ComputeMaxSectors() {

@@ -11,7 +11,8 @@ namespace qv {
 inline int64_t TestFreeMemory = -1;
 int64_t FreeMemory();
 
-// The largest universe this build holds: 5000 sectors, 3000 without HugeOn.
+// The largest universe this build holds: kMaxUniverse sectors, 3000 without
+// HugeOn.
 int16_t SectorCeiling();
 
 // MaxSectors from the free memory: 44 bytes a sector, whole thousands, 1000

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 
 #include "database/sectors.h"
@@ -39,15 +40,15 @@ void ListInaccessible() {
 }  // namespace
 
 void Unaccessable() {
-  int16_t n;
+  int n;
   for (;;) {
     Instructions();
     AnsiPrint("1;37m");
-    if (!GetInputLine(5)) {
+    if (!GetInputLine(static_cast<int16_t>(SectorDigits() + 1))) {  // a minus first
       Con().ClrScr();
       return;
     }
-    n = qv::atoi(InputLine);
+    n = std::atoi(InputLine);  // full width: 85536 is not 20000
     if (InputLine[0] == 'L' || InputLine[0] == 'l') {
       ListInaccessible();
       return;

@@ -1,6 +1,7 @@
 #include "navigation/paths.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -126,10 +127,11 @@ int16_t GetDestSector() {
   AnsiPrint("1;31m");
   ConWrite("Enter the destination sector. ");
   AnsiPrint("1;37m");
-  if (!GetInputLine(4)) return 0;
+  if (!GetInputLine(SectorDigits())) return 0;
   AnsiPrint("0m");
-  DestSector = qv::atoi(InputLine);
-  return DestSector >= 0 && DestSector <= NumSectors ? 1 : 0;
+  const int n = std::atoi(InputLine);  // full width: 85536 is not 20000
+  DestSector = static_cast<int16_t>(n >= 0 && n <= NumSectors ? n : -1);
+  return DestSector >= 0 ? 1 : 0;
 }
 
 void DisplayInfo(int16_t sector) {

@@ -7,6 +7,11 @@
 
 namespace qv {
 
+int16_t AdjacentWidthFor(int16_t num_sectors) {
+  if (num_sectors > 9999) return 6;
+  return num_sectors > 1000 ? 5 : 4;
+}
+
 void ResetSearchState() {
   PreCommand = 0;
   Depth = 0;

@@ -27,10 +27,13 @@ inline int16_t Depth = 0;                      // hops between the two ports of 
 // The listings' layout: start-up sets it.
 inline int16_t MaxCol = 5;         // results per listing
 inline int16_t DisplayWidth = 15;  // listing width
-inline int16_t AdjacentWidth = 4;  // /a column width (5 above 1000 sectors)
+inline int16_t AdjacentWidth = 4;  // /a column width: AdjacentWidthFor(NumSectors)
 // The /a listing continues where the last one stopped: set by /a, cleared by
 // the command line on another sector and by the sector display.
 inline int16_t ContWarp = 0;
+
+// The /a column width for a universe: 4, 5 above 1000 sectors, 6 above 9999.
+int16_t AdjacentWidthFor(int16_t num_sectors);
 
 // Puts the search state back to its start values.
 void ResetSearchState();

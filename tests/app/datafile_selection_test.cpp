@@ -108,7 +108,7 @@ TEST_F(SelectionTest, MissingDataFileIsCreatedAfterTheSizeQuestion) {
   EXPECT_STREQ("une", Sectors[0].PortType);
   EXPECT_STREQ("une", Sectors[2500].PortType);
   EXPECT_NE(std::string::npos, console.output().find("Database initialize to empty"));
-  EXPECT_EQ("QVN 30 ", ReadFile("GAME3.QVN").substr(0, 7)) << "saved at once";
+  EXPECT_EQ("QVN 31 ", ReadFile("GAME3.QVN").substr(0, 7)) << "saved at once";
 }
 
 TEST_F(SelectionTest, UniverseSizeQuestion) {
@@ -120,7 +120,9 @@ TEST_F(SelectionTest, UniverseSizeQuestion) {
     bool notice;
   } cases[] = {
       {"enter alone", 1'000'000'000, "\r", 1000, false},
-      {"too small, then 5000", 1'000'000'000, "999\r5001\r5000\r", 5000, false},
+      {"too small, too large, then the largest", 1'000'000'000, "999\r20001\r20000\r", 20000,
+       false},
+      {"past 16 bits, then 5001", 1'000'000'000, "85536\r99999\r5001\r", 5001, false},
       {"little memory", 20'000, "2000\r\r", 1000, true},
       {"3000 sectors fit", 64000 + 64000 + 10000 + 44 * 3999, "3500\r3000\r", 3000, true},
   };
@@ -134,8 +136,12 @@ TEST_F(SelectionTest, UniverseSizeQuestion) {
     EXPECT_EQ(c.notice, console.output().find("INSUFFICIENT MEMORY") != std::string::npos);
     EXPECT_EQ(0u, console.keys_left());
   }
+  console.ClearOutput();
+  TestFreeMemory = 1'000'000'000;
   console.PushKeys("\x1b");
   EXPECT_EQ(1, EndStatus([] { ZeroData(); }));
+  EXPECT_NE(std::string::npos,
+            console.output().find("How many sectors (1000 - 20000) are in this TW universe?"));
 }
 
 TEST_F(SelectionTest, CaptureFileFollowsCaptureOn) {

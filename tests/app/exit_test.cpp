@@ -38,7 +38,7 @@ TEST_F(ExitTest, QuitSavesBothFilesAndLeavesTheLineUp) {
   EXPECT_EQ(nullptr, CaptureFile);
   EXPECT_FALSE(Async[0].Open_Flag) << "the port is released";
   EXPECT_TRUE(Sectors.empty());
-  EXPECT_EQ("QVN 30 42 0 0 5 ", ReadFile("GAME1.QVN").substr(0, 16));
+  EXPECT_EQ("QVN 31 42 0 0 5 ", ReadFile("GAME1.QVN").substr(0, 16));
   EXPECT_EQ("15 ", ReadFile(kConfigFileName).substr(0, 3));
 }
 
@@ -58,7 +58,7 @@ TEST_F(ExitTest, ReturningToLeavesAtOnceOnASerialLine) {
   line->Give("Returning to your BBS...\r\n");
   EXPECT_EQ(0, EndStatus([] { RunUntilIdle(); }));
   EXPECT_FALSE(Async[0].Open_Flag);
-  EXPECT_EQ("QVN 30 42 0 0 1 ", ReadFile("GAME1.QVN").substr(0, 16));
+  EXPECT_EQ("QVN 31 42 0 0 1 ", ReadFile("GAME1.QVN").substr(0, 16));
 }
 
 // On any other line leaving would hang up on the BBS: the game's sentence is
@@ -77,7 +77,7 @@ TEST_F(ExitTest, ReturningToOnANetworkLineSavesAndStaysATerminal) {
   EXPECT_LT(sentence, saving);
   EXPECT_LT(saving, said);
   EXPECT_LT(said, menu) << out;
-  EXPECT_EQ("QVN 30 42 0 0 0 ", ReadFile("GAME1.QVN").substr(0, 16));
+  EXPECT_EQ("QVN 31 42 0 0 0 ", ReadFile("GAME1.QVN").substr(0, 16));
   EXPECT_EQ("15 ", ReadFile(kConfigFileName).substr(0, 3));
 
   console.PushKeys("1");  // a key of the BBS's menu
@@ -85,7 +85,7 @@ TEST_F(ExitTest, ReturningToOnANetworkLineSavesAndStaysATerminal) {
   EXPECT_EQ("1", line->sent());
   console.PushKeys("/q");
   EXPECT_EQ(0, EndStatus([] { RunUntilIdle(); }));
-  EXPECT_EQ("QVN 30 42 0 0 1 ", ReadFile("GAME1.QVN").substr(0, 16)) << "the run is counted";
+  EXPECT_EQ("QVN 31 42 0 0 1 ", ReadFile("GAME1.QVN").substr(0, 16)) << "the run is counted";
 }
 
 }  // namespace

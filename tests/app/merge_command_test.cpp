@@ -112,7 +112,7 @@ TEST_F(MergeTest, RefusedFiles) {
   } cases[] = {
       {"missing", "", "Unable to open merge file using ./X.QVN \nas path and filename.", 0},
       {"not ours", "ZIP 30 ", "Merge file is not a Quorvane file.", 0},
-      {"too new", "QVN 31 1 1", "Merge code not updated for this version.", 0},
+      {"too new", "QVN 32 1 1", "Merge code not updated for this version.", 0},
       {"too old", "QVN 18 1 1", "Merge from file must first be used with later release.", 0},
       {"header cut", good.substr(0, 25), "is damaged: the header is damaged", 0},
       {"records cut", good.substr(0, good.find('\xFF') + 13 + 24 * 3 + 5),

@@ -140,7 +140,7 @@ TEST_F(ReconnectTest, RetriesWithGrowingPausesUntilTheBbsAnswers) {
   EXPECT_TRUE(Said("Trying again in 1 second; press a key to stop."));
   EXPECT_TRUE(Said("Trying again in 4 seconds; press a key to stop."));
   EXPECT_TRUE(Said("Connected again."));
-  EXPECT_EQ("QVN 30 42 ", ReadFile("GAME1.QVN").substr(0, 10)) << "saved before asking";
+  EXPECT_EQ("QVN 31 42 ", ReadFile("GAME1.QVN").substr(0, 10)) << "saved before asking";
   EXPECT_EQ(0, ICmdSent) << "the opening dialogue runs again at the first prompt";
   EXPECT_TRUE(Async[Port].Open_Flag);
   EXPECT_EQ("\r", port_.Received()) << "Enter wakes the BBS on the new connection";
@@ -160,7 +160,7 @@ TEST_F(ReconnectTest, AKeyStopsTheAttemptsAndAnyOtherKeyLeaves) {
   console.PushKeys("q");
   EXPECT_EQ(Reconnect::kDeclined, OfferReconnect());
   EXPECT_FALSE(Said("Connected again."));
-  EXPECT_EQ("QVN 30 42 ", ReadFile("GAME1.QVN").substr(0, 10));
+  EXPECT_EQ("QVN 31 42 ", ReadFile("GAME1.QVN").substr(0, 10));
 }
 
 TEST_F(ReconnectTest, NotOfferedForOtherLines) {

@@ -51,6 +51,33 @@ TEST_F(InterrogateLinesTest, WarpLines) {
   }
 }
 
+// Five-digit sectors of the largest universe, and numbers just past it.
+TEST_F(InterrogateLinesTest, WarpLinesOfTheLargestUniverse) {
+  MakeDatabase(20000);
+  const struct {
+    const char* line;
+    bool ok;
+    int16_t sector;
+    std::vector<int16_t> warps;
+  } cases[] = {
+      {"19999 20000  5001 12345", true, 19999, {20000, 5001, 12345}},
+      {"20000 19999 20001", true, 20000, {19999}},
+      {"12345 85536     2", true, 12345, {2}},  // not 20000 as 16 bits would have it
+      {"20001     1", false, 0, {}},
+      {"12345 123456", false, 0, {}},
+  };
+  for (const auto& c : cases) {
+    qv::WarpLine w;
+    ASSERT_EQ(qv::ParseWarpLine(c.line, &w), c.ok) << c.line;
+    if (!c.ok) continue;
+    EXPECT_EQ(w.sector, c.sector) << c.line;
+    EXPECT_EQ(std::vector<int16_t>(w.warps, w.warps + w.count), c.warps) << c.line;
+  }
+  std::vector<int16_t> sectors;
+  EXPECT_TRUE(qv::ParseSectorList(" 5001 - 19999 - 20000 - 20001", &sectors));
+  EXPECT_EQ(sectors, (std::vector<int16_t>{5001, 19999, 20000}));
+}
+
 TEST_F(InterrogateLinesTest, PortLines) {
   const struct {
     const char* line;

@@ -117,7 +117,7 @@ TEST_F(DataFileTest, HeaderIsWrittenAsDecimalTextInFieldOrder) {
   ASSERT_NO_FATAL_FAILURE(Save());
   std::string bytes = ReadFile("GAME1.QVN");
   std::string header =
-      "QVN 30 234 2 0 70000 0 0 0 0 0 1000 1 1 30 200 5 0 0 1250 -150 O 35 0 0 1 0 9 1 1 0 2 ";
+      "QVN 31 234 2 0 70000 0 0 0 0 0 1000 1 1 30 200 5 0 0 1250 -150 O 35 0 0 1 0 9 1 1 0 2 ";
   ASSERT_EQ(header, bytes.substr(0, header.size()));
   EXPECT_EQ(std::string("\xFF\0\0\0\0\x01\0\x02\x01", 9), bytes.substr(header.size(), 9));
   EXPECT_EQ("une   ", bytes.substr(header.size() + 13, 6));
@@ -132,7 +132,7 @@ TEST_F(DataFileTest, SaveUsesFinishSectorUntilConfirmed) {
     CurrSector = c.curr;
     FinishSector = c.finish;
     ASSERT_NO_FATAL_FAILURE(Save());
-    EXPECT_EQ("QVN 30 " + std::to_string(c.written) + " ",
+    EXPECT_EQ("QVN 31 " + std::to_string(c.written) + " ",
               ReadFile("GAME1.QVN").substr(0, 8 + std::to_string(c.written).size()));
   }
 }
@@ -239,6 +239,8 @@ TEST_F(DataFileTest, EveryOlderVersionIsRead) {
        "\xFF" + res4 + lanes, 40, 3},
       {29, "QVN 29 12 3 0 44 0 0 3 0 0 40 5 6 30 200 7 8 9 1250 -150 e 35 1 0 1 0 4 2 ",
        "\xFF" + res4 + lanes, 40, 3},
+      {30, "QVN 30 12 3 0 44 0 0 3 0 0 5000 5 6 30 200 7 8 9 1250 -150 e 35 1 0 1 0 4 2 1 0 0 ",
+       "\xFF" + res4 + lanes, 5000, 3},
   };
   OldRecord sector2;
   for (const OldFile& f : files) {
@@ -273,7 +275,7 @@ TEST_F(DataFileTest, EveryOlderVersionIsRead) {
     EXPECT_EQ(f.version >= 25 ? 1250 : 0, Experience);
     const char* product = f.version == 25   ? "Organics"
                           : f.version == 28 ? "Colonists"
-                          : f.version == 29 ? "empty"
+                          : f.version >= 29 ? "empty"
                                             : "unknown";
     EXPECT_STREQ(product, CurrProduct);
     EXPECT_EQ(f.version >= 27 ? 4 : 1, LastProbedSector);
@@ -352,8 +354,12 @@ TEST_F(DataFileTest, DamagedFilesAreRefusedWithTheReasonAndStayUntouched) {
       {"header a sector short", WithField(patched(sector2 + 15 + 4, Le16(0)), 11, "999"),
        "goes on after"},
       {"header a sector long", WithField(good, 11, "1001"), "sector 1001"},
-      {"no sectors", WithField(good, 11, "0"), "NumSectors is 0, outside 1 to 5000"},
-      {"too many sectors", WithField(good, 11, "6000"), "outside 1 to 5000"},
+      {"no sectors", WithField(good, 11, "0"), "NumSectors is 0, outside 1 to 20000"},
+      {"too many sectors", WithField(good, 11, "20001"), "NumSectors is 20001, outside 1 to 20000"},
+      {"sectors past 16 bits", WithField(good, 11, "85536"), "header is damaged (NumSectors)"},
+      {"more sectors than its version held", WithField(WithField(good, 1, "30"), 11, "6000"),
+       "NumSectors is 6000, outside 1 to 5000"},
+      {"a later version", WithField(good, 1, "32"), "it is version 32, newer than this program"},
       {"current sector past the end", WithField(good, 2, "1001"),
        "the current sector is 1001, outside 0 to 1000"},
       {"current sector negative", WithField(good, 2, "-1"), "the current sector is -1"},

@@ -149,6 +149,8 @@ TEST_F(ExchangeTest, RefusedDocumentsNameTheFaultAndWriteNothing) {
       {with("\"save_level\": 3", "\"save_level\": 1"), "sector 2 percent would not read back"},
       {with("\"format\": \"quorvane-database\"", "\"format\": \"other\""), "format:"},
       {with("\"num_sectors\": 1000", "\"num_sectors\": 999"), "a list of 999 sectors expected"},
+      {with("\"num_sectors\": 1000", "\"num_sectors\": 20001"),
+       "num_sectors: 20001 is outside 1 to 20000"},
       {with("\"num_sectors\": 1000", "\"num_sectors\": 1000, \"num_sectors\": 1000"),
        "\"num_sectors\" given twice"},
       {json.substr(0, json.size() / 2), "line "},
@@ -163,6 +165,45 @@ TEST_F(ExchangeTest, RefusedDocumentsNameTheFaultAndWriteNothing) {
     EXPECT_NE(error.message.find("Nothing was written"), std::string::npos) << error.message;
     EXPECT_EQ(ReadFile("B.QVN"), "old") << c.problem;
   }
+}
+
+// The largest universe, with five-digit sectors at its end, both ways: the
+// document and the listings.
+TEST_F(ExchangeTest, LargestUniverseGoesThroughJsonAndTheListingsWhole) {
+  MakeDatabase(20000);
+  const int16_t far[3] = {19999, 5001, 12345};
+  std::memcpy(Sectora[20000].WarpTo, far, sizeof far);
+  Put(Sectors[20000].PortType, "SBB");
+  Put(Sectors[20000].Percentage, "1:2");
+  Sectors[20000].Switch = ExploredSw;
+  Sectora[20000].Quantities[1] = 2000;
+  Sectora[12345].WarpTo[0] = 20000;
+  SaveCfgOtherOn = 3;
+  std::strcpy(PathName, "./A.QVN");
+  DatabaseError error;
+  ASSERT_TRUE(SaveDataFile(&error)) << error.message;
+  FreeDatabase();
+  const std::string json = Export("A.QVN");
+  EXPECT_NE(json.find("\"num_sectors\": 20000"), std::string::npos);
+  EXPECT_NE(json.find("{\"sector\": 20000, \"port\": \"SBB\""), std::string::npos);
+  WriteFile("in.json", json);
+  ASSERT_TRUE(ImportJsonFile("in.json", "B.QVN", &error)) << error.message;
+  EXPECT_TRUE(ReadFile("A.QVN") == ReadFile("B.QVN")) << "the same data file";
+
+  ASSERT_TRUE(ExportListingFile("A.QVN", "a.txt", &error)) << error.message;
+  const std::string listing = ReadFile("a.txt");
+  EXPECT_NE(listing.find("20000 19999  5001 12345\r\n"), std::string::npos);
+  MakeDatabase(20000);
+  std::strcpy(PathName, "./C.QVN");
+  ASSERT_TRUE(SaveDataFile(&error)) << error.message;
+  int16_t merged = 0;
+  ASSERT_TRUE(ImportListingFile("a.txt", "C.QVN", &merged, &error)) << error.message;
+  EXPECT_EQ(merged, 2);
+  ASSERT_EQ(LoadDataFileFrom("C.QVN", &error), ReadResult::kOk) << error.message;
+  EXPECT_EQ(std::vector<int16_t>(Sectora[20000].WarpTo, Sectora[20000].WarpTo + 4),
+            (std::vector<int16_t>{19999, 5001, 12345, 0}));
+  EXPECT_STREQ(Sectors[20000].PortType, "SBB");
+  EXPECT_EQ(Sectora[12345].WarpTo[0], 20000);
 }
 
 TEST_F(ExchangeTest, ErrorsGiveTheLineOfTheFault) {

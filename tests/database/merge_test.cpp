@@ -65,7 +65,7 @@ TEST_F(MergeTest, WhatStopsAMergeIsReturned) {
        "Merge file ./X.QVN is damaged: it ends in the record of sector 4."},
       {"not ours", Bytes("ZIP 30 "), 0, true, true, Kind::kFile,
        "Merge file is not a Quorvane file."},
-      {"too new", Bytes("QVN 31 1 1"), 0, true, true, Kind::kFile,
+      {"too new", Bytes("QVN 32 1 1"), 0, true, true, Kind::kFile,
        "Merge code not updated for this version."},
       {"too old", Bytes("QVN 18 1 1"), 0, true, true, Kind::kFile,
        "Merge from file must first be used with later release."},

@@ -61,6 +61,18 @@ TEST_F(SectorReports, NeighbourhoodFillsTheWidthAndContinues) {
   EXPECT_EQ(ContWarp, 0);
 }
 
+// Five-digit sectors keep a blank between the columns of their level 3.
+TEST_F(SectorReports, NeighbourhoodColumnsOfFiveDigitSectorsStayApart) {
+  Universe(20000);
+  AdjacentWidth = AdjacentWidthFor(NumSectors);
+  Link(1, 12345), Link(12345, 19990), Link(19990, 19991), Link(19990, 19992);
+  AdjacentSectors(1, 0);
+  EXPECT_EQ(At(1, 1, 6), "12345 ");
+  EXPECT_EQ(At(1, 7, 24), "19990 12345 19991 19992 ");
+  EXPECT_EQ(At(7, 8, 3), "pre");
+  EXPECT_EQ(At(13, 8, 9), "emt   emt");
+}
+
 TEST_F(SectorReports, NeighbourhoodOfASectorWithoutWarps) {
   Universe(10);
   AdjacentSectors(3, 0);

@@ -312,7 +312,7 @@ TEST(Options, FlagsSetTheGame) {
 
 TEST(Options, BadArgumentsAreRefused) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--sectors", "999"},     {"--sectors", "5001"},
+      {"--sectors", "999"},     {"--sectors", "20001"},
       {"--sectors", "12x"},     {"--version", "300"},
       {"--holds", "0"},         {"--turns"},
       {"--frobnicate"},         {"--credits", "-5"},

@@ -54,6 +54,26 @@ TEST(StateFile, RoundTripKeepsEverything) {
   EXPECT_EQ(back->ship.disruptors, 4);
 }
 
+// The largest universe, played at its far end, comes back whole.
+TEST(StateFile, LargestUniverseRoundTrips) {
+  GameSetup setup;
+  setup.seed = 11;
+  setup.sectors = kMaxSectors;
+  setup.player.sector = 19999;
+  GameState s = NewGame(setup, testing::kTestTime);
+  s.explored[20000] = 1;
+  s.fighters[15000] = {7, false, FighterMode::kDefensive, 3};
+  const std::string text = SerializeState(s);
+  std::string error;
+  std::optional<GameState> back = ParseState(text, &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(SerializeState(*back), text);
+  EXPECT_EQ(back->universe.size, 20000);
+  EXPECT_EQ(back->player.sector, 19999);
+  EXPECT_TRUE(back->explored[20000]);
+  EXPECT_EQ(back->universe.at(20000).warps, s.universe.at(20000).warps);
+}
+
 // A file written before mines, disruptors, port credits and busts were kept
 // still loads, with none of them.
 TEST(StateFile, FileWithoutTheRobberyAndMineRecordsLoads) {

@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(SeedsAndSizes, UniverseShape,
                          ::testing::Values(std::pair<uint64_t, int>{1, 1000},
                                            std::pair<uint64_t, int>{2, 1000},
                                            std::pair<uint64_t, int>{77, 2500},
-                                           std::pair<uint64_t, int>{12345, 5000}));
+                                           std::pair<uint64_t, int>{12345, 5000},
+                                           std::pair<uint64_t, int>{2002, 20000}));
 
 TEST(Universe, FedSpaceIsLaidOutAsInTheRealGame) {
   Universe u = GenerateUniverse(5, 1000);

@@ -80,6 +80,34 @@ TEST_F(QvnsetupExchangeTest, JsonRoundTripThroughTheProgram) {
   EXPECT_NE(File("a.json").find("{\"sector\": 2, \"port\": \"SBB\""), std::string::npos);
 }
 
+// A data file of the largest universe out and in again, and its listings
+// merged into another one of its size.
+TEST_F(QvnsetupExchangeTest, LargestUniverseThroughTheProgram) {
+  const fs::path here = fs::current_path();
+  fs::current_path(dir_);
+  ResetAllState();
+  qv::DatabaseError error;
+  ASSERT_TRUE(qv::MakeEmptyDatabase(20000, &error)) << error.message;
+  qv::SaveCfgOtherOn = 3;
+  std::strcpy(qv::PathName, "./C.QVN");
+  ASSERT_TRUE(qv::SaveDataFile(&error)) << error.message;
+  std::memcpy(qv::Sectors[19999].PortType, "BBS", 4);
+  qv::Sectors[19999].Switch = qv::ExploredSw;
+  qv::Sectora[19999].WarpTo[0] = 20000;
+  qv::Sectora[19999].WarpTo[1] = 5001;
+  std::strcpy(qv::PathName, "./L.QVN");
+  ASSERT_TRUE(qv::SaveDataFile(&error)) << error.message;
+  fs::current_path(here);
+  ResetAllState();
+  ASSERT_EQ(Run({"--export-json", "L.QVN", "l.json"}), 0) << err_;
+  ASSERT_EQ(Run({"--import-json", "l.json", "M.QVN"}), 0) << err_;
+  EXPECT_TRUE(File("L.QVN") == File("M.QVN"));
+  ASSERT_EQ(Run({"--export-listing", "L.QVN", "l.txt"}), 0) << err_;
+  EXPECT_NE(File("l.txt").find("19999 20000  5001\r\n"), std::string::npos);
+  ASSERT_EQ(Run({"--import-listing", "l.txt", "C.QVN"}), 0) << err_;
+  EXPECT_EQ(out_, "1 sector(s) merged into C.QVN.\n");
+}
+
 TEST_F(QvnsetupExchangeTest, RefusalsSayWhyAndLeaveTheDataFile) {
   const std::string before = File("A.QVN");
   Write("bad.txt", "   3    4\r\n   5 1200\r\n   6    7\r\n9999    1\r\n");

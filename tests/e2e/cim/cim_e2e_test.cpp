@@ -1,6 +1,7 @@
 // Quorvane on the bundled game in a real terminal: the major space lanes
-// plotted at the first prompt, and /k downloading a 5000-sector game, each
-// checked against the game's own state.
+// plotted at the first prompt, /k downloading games of 5000 and 20 000
+// sectors, a move in a 20 000-sector one, each checked against the game's own
+// state.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,6 +125,8 @@ class CimE2eTest : public ::testing::Test {
         EXPECT_TRUE(u.at(s).WarpsTo(w)) << s << " > " << w;
   }
 
+  void DownloadMatchesTheGame(uint64_t seed, int size);
+
   fs::path dir;
   qv::sim::GameState game_state;
   qv::sim::SystemGameClock clock_;
@@ -171,16 +174,16 @@ TEST_F(CimE2eTest, LanesPlottedAtTheFirstPromptAndMarked) {
   EXPECT_GT(learnt, 0);
 }
 
-TEST_F(CimE2eTest, DownloadOfA5000SectorGameMatchesTheGame) {
-  constexpr uint64_t kSeed = 5;
-  constexpr int kSize = 5000;
-  const qv::sim::Universe u = qv::sim::GenerateUniverse(kSeed, kSize);
+// /k in a game of size sectors: every known sector's warps and port as the
+// game has them, nothing for the others, the lane ports from the answers.
+void CimE2eTest::DownloadMatchesTheGame(uint64_t seed, int size) {
+  const qv::sim::Universe u = qv::sim::GenerateUniverse(seed, size);
   std::vector<int> known;
-  for (int s = 1; s <= kSize; ++s)
+  for (int s = 1; s <= size; ++s)
     if (s <= 10 || s % 3 == 0 || s == u.class0[1] || s == u.class0[2] || s == u.stardock)
       known.push_back(s);
-  Prepare(kSeed, kSize, known, {});
-  auto screen = Start(kSeed, kSize);
+  Prepare(seed, size, known, {});
+  auto screen = Start(seed, size);
   ASSERT_TRUE(screen->WaitFor("(?=Help)? :", kLong)) << screen->Text();
   screen->Settle(1500, kLong);
   screen->Type("/k");
@@ -204,7 +207,7 @@ TEST_F(CimE2eTest, DownloadOfA5000SectorGameMatchesTheGame) {
 
   const qv::sim::GameState end = GameAtTheEnd();
   const qv::DataFileImage data = SavedData();
-  ASSERT_EQ(data.records.size(), static_cast<size_t>(kSize));
+  ASSERT_EQ(data.records.size(), static_cast<size_t>(size));
   int ports = 0;
   for (int s : known) {
     const qv::DataRecord& r = data.records[s - 1];
@@ -222,7 +225,7 @@ TEST_F(CimE2eTest, DownloadOfA5000SectorGameMatchesTheGame) {
   EXPECT_GT(ports, 500);
   EXPECT_STREQ(data.records[u.class0[1] - 1].port_type, "000");
   EXPECT_STREQ(data.records[u.stardock - 1].port_type, "999");
-  for (int s = 1; s <= kSize; ++s) {
+  for (int s = 1; s <= size; ++s) {
     if (std::find(known.begin(), known.end(), s) != known.end()) continue;
     EXPECT_STREQ(data.records[s - 1].port_type, "une") << s;
   }
@@ -230,6 +233,14 @@ TEST_F(CimE2eTest, DownloadOfA5000SectorGameMatchesTheGame) {
   EXPECT_EQ(data.header.lane_list[1], u.class0[1]);
   EXPECT_EQ(data.header.lane_list[2], u.class0[2]);
   EXPECT_EQ(data.header.lane_list[3], u.stardock);
+}
+
+TEST_F(CimE2eTest, DownloadOfA5000SectorGameMatchesTheGame) {
+  DownloadMatchesTheGame(5, 5000);
+}
+
+TEST_F(CimE2eTest, DownloadOfA20000SectorGameMatchesTheGame) {
+  DownloadMatchesTheGame(9, 20000);
 }
 
 // The sector's class and warps in the data file are the game's.
@@ -265,6 +276,38 @@ TEST_F(CimE2eTest, HoloScanRevealsSectorsExaminedAtTheNextPrompt) {
   Quit(*screen);
   const qv::DataFileImage data = SavedData();
   for (int s : u.at(start).warps) ExpectExamined(data.records[s - 1], u.at(s), s);
+}
+
+// A universe of the largest size: the player moves from a sector above 5000
+// to one of five digits by typing its number, and the sector display the game
+// shows lands in the data file, whose size and version say what it holds.
+TEST_F(CimE2eTest, MoveInTheLargestUniverseIsReadIntoTheDataFile) {
+  constexpr uint64_t kSeed = 7;
+  constexpr int kSize = 20000;
+  const qv::sim::Universe u = qv::sim::GenerateUniverse(kSeed, kSize);
+  ASSERT_EQ(u.size, kSize);
+  int from = 0, to = 0;
+  for (int s = 5001; s <= kSize && to == 0; ++s)
+    for (int16_t w : u.at(s).warps)
+      if (w >= 10000 && to == 0) from = s, to = w;
+  ASSERT_NE(0, to);
+  Prepare(kSeed, kSize, {from}, {}, from);
+  auto screen = Start(kSeed, kSize);
+  ASSERT_TRUE(screen->WaitFor("(?=Help)? :", kLong)) << screen->Text();
+  screen->Settle(1500, kLong);
+  screen->Type(std::to_string(to));  // five digits: the game needs no Enter
+  ASSERT_TRUE(screen->WaitFor("Sector  : " + std::to_string(to), kLong)) << screen->Text();
+  ASSERT_TRUE(screen->WaitFor("(?=Help)? :", kLong)) << screen->Text();
+  screen->Settle(1500, kLong);
+  Quit(*screen);
+  EXPECT_EQ(GameAtTheEnd().player.sector, to);
+  const qv::DataFileImage data = SavedData();
+  EXPECT_EQ(data.header.version, 31);
+  EXPECT_EQ(data.header.num_sectors, kSize);
+  EXPECT_EQ(data.header.current_sector, to);
+  ASSERT_EQ(data.records.size(), static_cast<size_t>(kSize));
+  ExpectExamined(data.records[to - 1], u.at(to), to);
+  CheckWarpsAreReal(data, u);
 }
 
 // /K examines every explored sector the data file knows nothing of, one by

@@ -112,10 +112,10 @@ TEST_F(DamagedFilesTest, DamagedDataFilesAreSaidAndLeftAsTheyAre) {
     size_t garbage;  // zero bytes appended, as a sparse file
     const char* says;
   } cases[] = {
-      {"current sector 32767", header("QVN 30 7 ", "QVN 30 32767 "), 0,
+      {"current sector 32767", header("QVN 31 7 ", "QVN 31 32767 "), 0,
        "the current sector is 32767, outside 0 to 1000"},
-      {"current sector -1", header("QVN 30 7 ", "QVN 30 -1 "), 0, "the current sector is -1"},
-      {"current sector 1001", header("QVN 30 7 ", "QVN 30 1001 "), 0, "the current sector is 1001"},
+      {"current sector -1", header("QVN 31 7 ", "QVN 31 -1 "), 0, "the current sector is -1"},
+      {"current sector 1001", header("QVN 31 7 ", "QVN 31 1001 "), 0, "the current sector is 1001"},
       {"100 MB of garbage after the file", good, size_t{100} << 20,
        "the file goes on after the database notes"},
       {"a header of 999 sectors", header(" 1000 ", " 999 "), 0,

@@ -1,11 +1,13 @@
 // Sector numbers as Quorvane types them, played into the bundled game: at the
 // command prompt and at the computer's destination question, for universes of
-// 1000 and 5000 sectors under both game versions, the game takes each number
-// at once and sees no stray Enter.
+// 1000, 5000 and 20 000 sectors under both game versions, the game takes each
+// number at once and sees no stray Enter.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "automation/computer.h"
 #include "automation/trade.h"
@@ -50,10 +52,21 @@ void Link(qv::sim::Game& g, int a, int b) {
 
 constexpr int16_t kNumbers[] = {45, 150, 199, 200, 599, 600, 812, 1234};
 
+// The numbers typed in each universe: five digits only where they are sectors.
+struct Universe {
+  int sectors;
+  std::vector<int16_t> numbers;
+};
+const Universe kUniverses[] = {
+    {1000, {std::begin(kNumbers), std::end(kNumbers)}},
+    {5000, {std::begin(kNumbers), std::end(kNumbers)}},
+    {20000, {45, 199, 200, 600, 812, 1234, 1999, 2000, 2001, 5001, 9999, 12345, 19999, 20000}},
+};
+
 TEST_F(TypedSectorsTest, AtTheCommandPromptEachNumberMovesAtOnceWithoutAStrayEnter) {
-  for (int sectors : {1000, 5000}) {
+  for (const auto& [sectors, numbers] : kUniverses) {
     for (int version : {103, 200}) {
-      for (int16_t n : kNumbers) {
+      for (int16_t n : numbers) {
         SCOPED_TRACE(std::to_string(sectors) + " sectors, v" + std::to_string(version) + ", " +
                      std::to_string(n));
         const std::string keys = Typed(sectors, version, n, qv::TypeSector);
@@ -75,9 +88,9 @@ TEST_F(TypedSectorsTest, AtTheCommandPromptEachNumberMovesAtOnceWithoutAStrayEnt
 }
 
 TEST_F(TypedSectorsTest, AtTheComputersDestinationQuestionEachNumberGetsOneEnter) {
-  for (int sectors : {1000, 5000}) {
+  for (const auto& [sectors, numbers] : kUniverses) {
     for (int version : {103, 200}) {
-      for (int16_t n : kNumbers) {
+      for (int16_t n : numbers) {
         if (n > sectors) continue;
         SCOPED_TRACE(std::to_string(sectors) + " sectors, v" + std::to_string(version) + ", " +
                      std::to_string(n));
