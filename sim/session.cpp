@@ -87,6 +87,10 @@ SessionEnd Session::Run() {
             Echo(k);
             Scan();
             break;
+          case 'K':
+            Echo(k);
+            KnownScan();
+            break;
           case 'E':
             Echo(k);
             LaunchProbe();
@@ -305,7 +309,7 @@ void Session::Help() {
       "  F  Deploy or take fighters     G  List your deployed fighters",
       "  S  Long range scan             V  Version and game settings",
       "  E  Launch an ether probe       L  Land on a planet",
-      "  Q  Quit the game",
+      "  K  Known sectors or ports      Q  Quit the game",
   };
   std::string out;
   for (const char* l : kLines) out += Line(Text("1;36m", l));

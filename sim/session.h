@@ -58,6 +58,10 @@ class Session {
   void Scan();
   void HoloScan();
   void DensityScan();
+  // K: the known sectors or ports (version 1.03 lists both unasked).
+  void KnownScan();
+  std::string KnownSectorsListing() const;
+  std::string KnownPortsListing() const;
 
   // ether probes (session_probe.cpp)
   void LaunchProbe();

@@ -1,6 +1,7 @@
 // Long range scans ("S"): the holographic scan shows the neighbouring
 // sectors' displays, the density scan one line per neighbour.
 #include <cctype>
+#include <cstdio>
 
 #include "sim/screens.h"
 #include "sim/session.h"
@@ -69,6 +70,43 @@ void Session::DensityScan() {
     out += DensityLine(v, st_);
   }
   con_.Write(out + Sgr(st_, "0m"));
+}
+
+void Session::KnownScan() {
+  if (st_.old()) {
+    con_.Write(KnownSectorsListing() + "\r\n" + KnownPortsListing());
+    return;
+  }
+  con_.Write(Text("35m", "Scan which (1=sectors, 2=ports) ? "));
+  const int k = con_.Key();
+  con_.Write(Sgr(st_, "0m"));
+  if (k == '1' || k == '2') con_.Write(std::string(1, static_cast<char>(k)));
+  con_.Write("\r\n");
+  if (k == '1') con_.Write(KnownSectorsListing());
+  if (k == '2') con_.Write(KnownPortsListing());
+}
+
+std::string Session::KnownSectorsListing() const {
+  std::vector<int16_t> known;
+  for (int s = 1; s <= game_.universe().size; ++s)
+    if (game_.Known(s)) known.push_back(static_cast<int16_t>(s));
+  return Line(Text("32m", "You know the following sectors:")) + SectorList(known);
+}
+
+std::string Session::KnownPortsListing() const {
+  std::string out = Line(Text("32m", "You know of the following ports:"));
+  bool any = false;
+  for (int s = 1; s <= game_.universe().size; ++s) {
+    const Sector& sec = game_.universe().at(s);
+    if (!game_.Known(s) || !sec.port.exists()) continue;
+    any = true;
+    char num[16];
+    std::snprintf(num, sizeof num, "%5d", s);
+    out += Line(Text("1;33m", num) + Text("0;32m", " : ") +
+                Text("1;36m", PortLineText(sec.port.name, sec.port.port_class, st_)));
+  }
+  if (!any) out += Line(Text("1;31m", "None."));
+  return out + Sgr(st_, "0m");
 }
 
 }  // namespace qv::sim

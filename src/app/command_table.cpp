@@ -1,8 +1,10 @@
 #include "app/command_table.h"
 
+#include "app/config_file.h"
 #include "app/datafile_selection.h"
 #include "app/export_command.h"
 #include "app/export_files.h"
+#include "app/mapper_command.h"
 #include "app/menu.h"
 #include "app/merge_command.h"
 #include "app/notes_commands.h"
@@ -100,7 +102,8 @@ constexpr CommandRow kCommands[] = {
     {'t', [] { AutoTrade(InputSector); }, "Initiate Trade, buy most expensive", false, false},
     {'T', [] { AutoTrade(InputSector); }, "Initiate Trade, buy least expensive", false, false},
     {'u', Search, "Display Unexplored sectors *", false, false},
-    {'U', nullptr, "Activate Universe mapping feature", true, false},
+    {'U', [] { MapUniverse(InputSector, ArgListAdr); }, "Activate Universe mapping feature", true,
+     false},
     {'w', [] { WarpInfoDisplay(InputSector); }, "Display Warp information", false, false},
     {'V', [] { OfflineFiles(InputSector); }, "Create twView and/or twassist files", true, false},
     {'x', CrossTradingPairs, "Display cross trading pairs *", false, false},

@@ -56,7 +56,7 @@ TEST_F(CommandLineTest, SectorArgumentsFollowTheDefaultingRules) {
       {"V", 'V', 0, 0},            //
       {"I", 'I', 0, 0},            //
       {"7E", 'E', 7, 7},           //
-      {"U", 'U', 55, 0},           // the mapper starts at MapRoot
+      {"Un", 'U', 55, 0},          // the mapper starts at MapRoot (n: not now)
       {"12\b3w", 'w', 13, 13},     // backspace removes a digit
   };
   for (const Case& c : cases) {

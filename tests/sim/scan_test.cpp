@@ -99,6 +99,47 @@ TEST(Scan, DensityCountsWhatIsInTheSector) {
   EXPECT_EQ(g.Density(s), 650);
 }
 
+// K at the command prompt: version 2 asks which list, 1.03 shows both; the
+// lists follow what the ship knows (visited or holo-scanned sectors).
+TEST(Scan, KnownSectorsAndPorts) {
+  GameSetup setup;
+  setup.ship.holo_scanner = true;
+  TestGame t(setup);
+  const std::string sol = PortLineText(t.game.universe().at(1).port.name,
+                                       t.game.universe().at(1).port.port_class, kPlain);
+  struct Case {
+    const char* keys;
+    Style style;
+    bool asked, sectors, ports;
+  } cases[] = {
+      {"K1", kPlain, true, true, false},
+      {"K2", kPlain, true, false, true},
+      {"KQ", kPlain, true, false, false},
+      {"K", {false, 103}, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const std::string out = Play(t.game, c.keys, c.style);
+    const size_t k = out.find(": K\r\n");
+    ASSERT_NE(k, std::string::npos) << out;
+    const std::string reply = out.substr(k + 5);
+    EXPECT_EQ(reply.rfind("Scan which (1=sectors, 2=ports) ? ", 0) == 0, c.asked) << reply;
+    EXPECT_EQ(reply.find("You know the following sectors:\r\n     1\r\n") != std::string::npos,
+              c.sectors)
+        << reply;
+    EXPECT_EQ(reply.find("You know of the following ports:\r\n    1 : " + sol + "\r\n") !=
+                  std::string::npos,
+              c.ports)
+        << reply;
+    EXPECT_NE(reply.find("Command [TL="), std::string::npos) << "back at the prompt";
+  }
+  const std::string scanned = Play(t.game, "SHK1");
+  const size_t list = scanned.find("You know the following sectors:\r\n");
+  ASSERT_NE(list, std::string::npos);
+  EXPECT_EQ(scanned.substr(list + 33, 44), "     1     2     3     4     5     6     7\r\n")
+      << "scanned neighbours are known";
+}
+
 }  // namespace
 }  // namespace qv::sim
 

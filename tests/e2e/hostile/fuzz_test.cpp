@@ -186,8 +186,11 @@ TEST_F(FuzzTest, TextFromABbs) {
                      << testing::PrintToString(text);
   }
   std::printf("%d pieces of text, seed %u\n", pieces, seed_);
-  // A message the game was reading ("Enter message") has its slash sent on.
-  peer.Send("\r\nTransmission sent\r\n");
+  // A message the game was reading ("Enter message") has its slash sent on
+  // until "Transmission sent". The text may have left an escape sequence
+  // open, which would take the 'T' as its final letter: a whole sequence
+  // ends it first.
+  peer.Send("\x1b[0m\r\nTransmission sent\r\n");
   p->Settle(100, 500);
   IdleAndQuit(*p);
 }

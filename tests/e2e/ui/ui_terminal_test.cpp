@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -271,9 +272,7 @@ TEST_F(UiTerminalTest, TheNotesEditorEditsOnTheWholeScreenAndEachFileKeepsItsNot
 }
 
 // /V against the bundled game, modes 1 to 3: each file holds the game's own
-// text for its command, and the game's prompt comes back after each. (The
-// opening section of the TWASSIST file, in modes 0 and 1, needs the K of
-// the game's command prompt, which the bundled game does not play.)
+// text for its command, and the game's prompt comes back after each.
 TEST_F(UiTerminalTest, ExportFilesHoldTheGamesTextForTheirCommands) {
   fs::create_directory(dir / "view");
   fs::create_directory(dir / "assist");
@@ -327,6 +326,171 @@ TEST_F(UiTerminalTest, ExportFilesHoldTheGamesTextForTheirCommands) {
   EXPECT_TRUE(tmux->WaitFor(name, "<Re-Display>", kWait)) << "the game is at its prompt\n"
                                                           << Screen();
   Quit();
+}
+
+// The game's bytes without carriage returns and escape sequences, as the
+// export files keep them.
+std::string AsFileText(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b') {
+      while (i + 1 < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[i + 1]))) ++i;
+      ++i;
+    } else if (bytes[i] != '\r') {
+      out.push_back(bytes[i]);
+    }
+  }
+  return out;
+}
+
+// Where, in the game's bytes, the character at pos of their AsFileText begins.
+size_t RawOffset(const std::string& bytes, size_t pos) {
+  size_t kept = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b') {
+      while (i + 1 < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[i + 1]))) ++i;
+      ++i;
+    } else if (bytes[i] != '\r' && kept++ == pos) {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+// /V with a TWASSIST path in a directory of its own, the game's output
+// passing through shell_tail (after "twgame ... |").
+class AssistExportTest : public UiTerminalTest {
+ protected:
+  void StartIn(const std::string& sub, const std::string& shell_tail) {
+    home = dir / sub;
+    fs::create_directories(home / "assist");
+    fs::create_directories(home / "view");
+    qv::ConfigValues v;
+    v.InstructionsOn = 0;
+    v.AnsiOn = 1;
+    v.AdvancedOn = 1;
+    v.BugleOn = 0;
+    v.FileNames[0] = "GAME1.QVN";
+    std::strcpy(v.TWAssistPath, "assist/");
+    std::strcpy(v.TWViewPath, "view/");
+    std::ofstream(home / "QUORVANE.CFG", std::ios::binary) << qv::FormatConfig(v);
+    name = sub;
+    const std::string game = kGame + " --clock 1785192548 | " + shell_tail;
+    tmux->Start(name, "sh -c " + ShellQuote("cd " + ShellQuote(home.string()) + " && exec " +
+                                            ShellQuote(kBin + "/quorvane") + " 1 --line " +
+                                            ShellQuote("exec:" + game)));
+    ASSERT_TRUE(tmux->WaitFor(name, "How many sectors", kWait)) << Screen();
+    tmux->Keys(name, "Enter");
+    ASSERT_TRUE(tmux->WaitFor(name, "Post it? (y/N)", kWait)) << Screen();
+    tmux->Keys(name, "n");
+    AtThePrompt();
+    Settled();
+  }
+  // The last line on the screen that is neither blank nor this program's.
+  std::string LastGameLine() {
+    std::string last;
+    for (const std::string& r : Lines(Settled()))
+      if (r.find_first_not_of(' ') != std::string::npos && r.rfind("Command:", 0) != 0) last = r;
+    return last;
+  }
+  std::string Log() { return FileBytes((home / "game.log").string()); }
+  fs::path home;
+};
+
+// Modes 1 and 0: the TWASSIST file is, byte for byte, a piece of what the
+// game printed from the V on: the version, both K lists, the avoided sectors
+// and the deployed fighters (mode 0: the interrogation lines as well).
+TEST_F(AssistExportTest, TheAssistFileIsTheGamesTextForTheOpeningSeries) {
+  StartIn("tee", "tee game.log");
+  struct Case {
+    const char* keys;
+    bool interrogation;
+  } cases[] = {{"/1V", false}, {"/V", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    fs::remove(home / "assist/GAME1.TXT");
+    const size_t mark = Log().size();
+    tmux->Type(name, c.keys);
+    if (c.interrogation) {
+      ASSERT_TRUE(tmux->WaitFor(name, "Do you want to continue", kWait)) << Screen();
+      tmux->Keys(name, "y");
+    }
+    ASSERT_TRUE(PollUntil(kWait, [&] {
+      return !FileBytes((home / "assist/GAME1.TXT").string()).empty();
+    })) << Screen();
+    EXPECT_EQ(LastGameLine().rfind("Command [TL=", 0), 0u) << Screen();
+    const std::string file = FileBytes((home / "assist/GAME1.TXT").string());
+    const std::string printed = AsFileText(Log().substr(mark));
+    EXPECT_EQ(printed.find(file), 0u) << "file:\n" << file << "\nprinted:\n" << printed;
+    EXPECT_EQ(file.rfind("V\n", 0), 0u) << file;
+    size_t at = 0;
+    for (const char* piece :
+         {"Ver# 2.00", "(?=Help)? : K\nScan which (1=sectors, 2=ports) ? 1\n",
+          "You know the following sectors:\n     1\n",
+          "(?=Help)? : K\nScan which (1=sectors, 2=ports) ? 2\n",
+          "You know of the following ports:\n    1 : ", "<Computer activated>",
+          "<List Avoided Sectors>\n", "<Computer deactivated>", "No fighters deployed."}) {
+      at = file.find(piece, at);
+      EXPECT_NE(at, std::string::npos) << piece << " in\n" << file;
+    }
+    EXPECT_EQ(file.find("ENDINTERROG") != std::string::npos, c.interrogation) << file;
+    EXPECT_NE(FileBytes((home / "view/GAME1.FTR").string()).find("No fighters deployed."),
+              std::string::npos);
+  }
+  tmux->Keys(name, "D");
+  EXPECT_TRUE(tmux->WaitFor(name, "<Re-Display>", kWait)) << Screen();
+  Quit();
+}
+
+// ESC while each wait of the opening series waits (the game's output held
+// just before the reply's first words): nothing more is sent, and once the
+// reply arrives the game stands at a prompt that answers the player.
+TEST_F(AssistExportTest, EscAtEachWaitLeavesTheGameAtAPrompt) {
+  StartIn("reference", "tee game.log");
+  const size_t mark = Log().size();
+  tmux->Type(name, "/1V");
+  ASSERT_TRUE(PollUntil(
+      kWait, [&] { return Log().find("No fighters deployed.", mark) != std::string::npos; }));
+  Settled();
+  const std::string reference = Log();
+  Quit();
+  struct Case {
+    const char* held;    // the reply held back from its first occurrence after /1V
+    const char* prompt;  // how the last line starts once it arrives
+    const char* key;     // a key for that prompt, and what the game answers
+    const char* answer;
+  } cases[] = {
+      {"Trade Wars 2002 Ver#", "Command [TL=", "D", "<Re-Display>"},
+      {"Scan which", "Scan which (1=sectors, 2=ports) ?", "1", "You know the following sectors:"},
+      {"You know the following", "Command [TL=", "D", "<Re-Display>"},
+      {"You know of the", "Command [TL=", "D", "<Re-Display>"},
+      {"<Computer activated>", "Computer command [TL=", "Q", "<Computer deactivated>"},
+      {"<List Avoided", "Computer command [TL=", "Q", "<Computer deactivated>"},
+      {"<Computer deactivated>", "Command [TL=", "D", "<Re-Display>"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    const std::string before = AsFileText(reference.substr(0, mark));
+    const size_t found = AsFileText(reference).find(c.held, before.size());
+    ASSERT_NE(found, std::string::npos) << c.held;
+    const size_t at = RawOffset(reference, found);
+    // Everything before the reply passes one byte at a time, the rest once
+    // the test releases it.
+    const std::string sub = "held" + std::to_string(++n);
+    StartIn(sub, "{ dd bs=1 count=" + std::to_string(at) +
+                     " 2>/dev/null; while [ ! -e released ]; do sleep 0.05; done; exec cat; }");
+    tmux->Type(name, "/1V");
+    Settled();
+    tmux->Keys(name, "Escape");
+    ASSERT_TRUE(tmux->WaitFor(name, "Export stopped", kWait)) << Screen();
+    std::ofstream(home / "released").put('x');
+    ASSERT_TRUE(tmux->WaitFor(name, c.held, kWait)) << Screen();
+    EXPECT_EQ(LastGameLine().rfind(c.prompt, 0), 0u) << Screen();
+    tmux->Type(name, c.key);
+    EXPECT_TRUE(tmux->WaitFor(name, c.answer, kWait)) << Screen();
+    Quit();
+  }
 }
 
 // /V before any export directory is set: said in one unbroken line at 80
