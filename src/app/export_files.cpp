@@ -183,6 +183,10 @@ void OfflineFiles(int16_t Mode) {
     ComputerOn = 0;
   }
   // 2. The kinds of file asked for, in directories that can be written.
+  if (TWAssistPath[0] == '\0' && TWViewPath[0] == '\0') {
+    ConWrite("\nNo export files: TWAssistPath and TWViewPath are empty (qvnsetup sets them).\n");
+    return;
+  }
   bool assist = TWAssistPath[0] != '\0' && UsableDirectory("TWASSIST", TWAssistPath);
   const bool view = TWViewPath[0] != '\0' && UsableDirectory("TWVIEW", TWViewPath);
   if (!assist && !view) return;

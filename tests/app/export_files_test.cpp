@@ -238,13 +238,18 @@ TEST_F(ExportFilesTest, NoToTheInterrogationWarningMakesNoFiles) {
   EXPECT_TRUE(Made().empty());
 }
 
-TEST_F(ExportFilesTest, ComputerPromptIsLeftFirstAndBothPathsEmptyDoNothingMore) {
+TEST_F(ExportFilesTest, ComputerPromptIsLeftFirstAndBothPathsEmptyAreSaidAndDoNothingMore) {
   ComputerOn = 1;
   TWAssistPath[0] = TWViewPath[0] = '\0';
   line->When("Q", "Q\r\n<Computer deactivated>" + kPrompt);
   OfflineFiles(0);
   EXPECT_EQ(line->sent(), "Q");
   EXPECT_EQ(ComputerOn, 0);
+  // The player is told why nothing was made.
+  EXPECT_NE(console.output().find("No export files: TWAssistPath and TWViewPath are empty "
+                                  "(qvnsetup sets them)."),
+            std::string::npos)
+      << console.output();
 }
 
 // A directory that does not exist, or is a file: said, and nothing written,

@@ -493,6 +493,22 @@ TEST_F(AssistExportTest, EscAtEachWaitLeavesTheGameAtAPrompt) {
   }
 }
 
+// /V before any export directory is set: said in one unbroken line at 80
+// columns, and nothing is sent to the game.
+TEST_F(UiTerminalTest, ExportFilesWithoutDirectoriesAreSaid) {
+  Configure("--set AdvancedOn=1");
+  Start();
+  AtThePrompt();
+  tmux->Type(name, "/2V");
+  EXPECT_TRUE(tmux->WaitFor(
+      name, "No export files: TWAssistPath and TWViewPath are empty (qvnsetup sets them).", kWait))
+      << Screen();
+  EXPECT_EQ(Settled().find("Computer command"), std::string::npos) << Screen();
+  tmux->Keys(name, "D");
+  EXPECT_TRUE(tmux->WaitFor(name, "<Re-Display>", kWait)) << Screen();
+  Quit();
+}
+
 TEST_F(UiTerminalTest, AShellThatCannotStartIsSaidAndTheGameGoesOn) {
   Configure("--set AdvancedOn=1");
   Start("SHELL=/nonexistent/sh");
