@@ -20,8 +20,11 @@
 #include "session/game_state.h"
 #include "session/primitives.h"
 #include "session/scrollback.h"
+#include "support/text_feed.h"
 
 namespace {
+
+using qvbench::TextLine;
 
 constexpr int kSectors = 5000;
 
@@ -58,25 +61,6 @@ const std::string& Listings() {
   }();
   return text;
 }
-
-// The game: hands out the text as fast as it is read and ignores what is sent.
-class TextLine : public qv::Line {
- public:
-  explicit TextLine(const std::string& text) : text_(text) {}
-  int Fd() const override { return -1; }
-  long Read(uint8_t* buf, size_t size) override {
-    if (at_ >= text_.size()) return -1;
-    size_t n = std::min(size, text_.size() - at_);
-    std::memcpy(buf, text_.data() + at_, n);
-    at_ += n;
-    return static_cast<long>(n);
-  }
-  bool Write(const uint8_t*, size_t) override { return true; }
-
- private:
-  const std::string& text_;
-  size_t at_ = 0;
-};
 
 template <typename Read>
 void Passes(benchmark::State& state, Read read) {

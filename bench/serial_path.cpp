@@ -41,41 +41,15 @@
 #include "session/game_state.h"
 #include "session/primitives.h"
 #include "session/scrollback.h"
+#include "support/text_feed.h"
 
 namespace {
 
-constexpr size_t kTextBytes = 10u << 20;
-constexpr double kMiB = 1 << 20;
+using qvbench::GameText;
+using qvbench::kMiB;
+using qvbench::kTextBytes;
+using qvbench::TextLine;
 constexpr char kDataFile[] = "./BENCH.QVN";
-
-// The example screens of the game-text folder without their "####" header
-// lines, the files in name order, repeated to kTextBytes.
-const std::string& GameText() {
-  static const std::string text = [] {
-    std::vector<std::filesystem::path> files;
-    std::error_code missing;
-    for (const auto& entry : std::filesystem::directory_iterator(QV_BENCH_DATA_DIR, missing)) {
-      const std::string ext = entry.path().extension().string();
-      if (ext == ".txt" || ext == ".ans") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    std::string once;
-    for (const auto& file : files) {
-      std::ifstream in(file, std::ios::binary);
-      for (std::string line; std::getline(in, line);)
-        if (line.rfind("####", 0) != 0) once += line + "\n";
-    }
-    if (once.empty()) {
-      std::fprintf(stderr, "no game text in %s\n", QV_BENCH_DATA_DIR);
-      std::exit(1);
-    }
-    std::string all;
-    while (all.size() < kTextBytes) all += once;
-    all.resize(kTextBytes);
-    return all;
-  }();
-  return text;
-}
 
 void FreshSession() {
   qv::ResetProgramState();
@@ -130,24 +104,6 @@ class TextWire : public qv::SerialWire {
   bool SetFormat(const qv::LineFormat&) override { return true; }
   void SetModemControl(bool, bool) override {}
   uint8_t ModemStatus() override { return 0xB0; }
-
- private:
-  const std::string& text_;
-  size_t at_ = 0;
-};
-
-class TextLine : public qv::Line {
- public:
-  explicit TextLine(const std::string& text) : text_(text) {}
-  int Fd() const override { return -1; }
-  long Read(uint8_t* buf, size_t size) override {
-    if (at_ >= text_.size()) return -1;
-    size_t n = std::min(size, text_.size() - at_);
-    std::memcpy(buf, text_.data() + at_, n);
-    at_ += n;
-    return static_cast<long>(n);
-  }
-  bool Write(const uint8_t*, size_t) override { return true; }
 
  private:
   const std::string& text_;
