@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <map>
 
 #include "database/run_options.h"
 #include "database/sectors.h"
@@ -17,48 +18,60 @@ namespace qv {
 namespace {
 
 constexpr int16_t kFar = 0x7FFF;
-constexpr int16_t kUnknown = -2;  // signature not yet looked at
 
-bool Avoided(int16_t s) {
-  return (Sectors[s].Switch & AvoidedSw) != 0;
-}
+// What a pair test looks at in a trading port: its class, whether it has
+// fighters, and which products meet the percentage filter; kOdd for a port
+// whose letters are no class, kNoPort for a sector without a trading port.
+constexpr int16_t kOdd = -1;
+constexpr int16_t kNoPort = -3;
+constexpr int kSignatures = 9 * 16;
 
-bool Trading(int16_t s) {
-  char c = Sectors[s].PortType[0];
-  return c == 'B' || c == 'S';
-}
-
-// The class of a port whose letters are all B or S, from the letters.
-struct LetterClasses {
-  int16_t of[8];
-  LetterClasses() {
+struct SignatureTables {
+  uint8_t letter[256];  // B: 0, S: 1, else 2
+  int16_t of_code[8];   // class of the letters' code, or kOdd
+  SignatureTables() {
+    std::fill(std::begin(letter), std::end(letter), 2);
+    letter[static_cast<uint8_t>('B')] = 0, letter[static_cast<uint8_t>('S')] = 1;
     for (int code = 0; code < 8; ++code) {
       char type[4] = {code & 4 ? 'S' : 'B', code & 2 ? 'S' : 'B', code & 1 ? 'S' : 'B', 0};
-      of[code] = ClassIndex(type);
+      int16_t cls = ClassIndex(type);
+      of_code[code] = cls < 0 || cls > 8 ? kOdd : cls;
     }
   }
 };
 
-// What a pair test looks at in a trading port: its class, whether it has
-// fighters, and which products meet the percentage filter; -1 for a port
-// whose letters are no class.
-int16_t Signature(int16_t s) {
-  static const LetterClasses classes;
-  const SECTORS& r = Sectors[s];
-  int code = 0;
-  for (int j = 0; j < 3; ++j) {
-    char c = r.PortType[j];
-    if (c != 'B' && c != 'S') return -1;
-    code = code * 2 + (c == 'S');
-  }
-  int16_t cls = classes.of[code];
-  if (cls < 0 || cls > 8) return -1;
-  int mask = 0;
-  for (int j = 0; j < 3; ++j)
-    if (MinPercent == '0' || r.Percentage[j] >= MinPercent) mask |= 1 << j;
+int16_t Signature(const SECTORS& r, const SignatureTables& t, char min_percent) {
+  const auto* type = reinterpret_cast<const uint8_t*>(r.PortType);
+  unsigned l0 = t.letter[type[0]], l1 = t.letter[type[1]], l2 = t.letter[type[2]];
+  if (l0 > 1) return kNoPort;
+  if ((l1 | l2) > 1) return kOdd;
+  int16_t cls = t.of_code[l0 * 4 + l1 * 2 + l2];
+  if (cls < 0) return kOdd;
+  int mask = 7;
+  if (min_percent != '0')
+    mask = (r.Percentage[0] >= min_percent) | (r.Percentage[1] >= min_percent) << 1 |
+           (r.Percentage[2] >= min_percent) << 2;
   return static_cast<int16_t>(cls * 16 + (r.Fighters != 0 ? 8 : 0) + mask);
 }
-constexpr int kSignatures = 9 * 16;
+
+// The pair test of two ports whose warps lead to each other, by the ports'
+// signatures: the test looks at nothing else, so a result once made holds for
+// every database of the run. One table for each command, kind and filter.
+int8_t* KindResults() {
+  static std::map<uint32_t, std::vector<int8_t>> tables;
+  uint32_t key = static_cast<uint8_t>(Command) << 16 |
+                 (Command == 'X' ? static_cast<uint8_t>(SubCommand) : 0) << 8 |
+                 static_cast<uint8_t>(MinPercent);
+  std::vector<int8_t>& t = tables[key];
+  if (t.empty()) t.assign(kSignatures * kSignatures, -1);
+  return t.data();
+}
+
+// The pair test of trading ports p and s, whose warps lead to each other.
+bool PairTest(int16_t p, int16_t s) {
+  if (Command == 'x') return CrossTrade(p, s) != 0;
+  return PairKindTest(p, s) != 0;
+}
 
 }  // namespace
 
@@ -70,12 +83,13 @@ struct PartnerGroups {
   std::vector<bool> found;               // signatures that pair with some group
   explicit PartnerGroups(const std::vector<int16_t>& example)
       : of_signature(kSignatures, -1), found(kSignatures, false) {
+    int8_t* results = KindResults();
     for (int g = 0; g < kSignatures; ++g) {
       if (example[g] == 0) continue;
       std::vector<bool> column(kSignatures, false);
       bool any = false;
       for (int h = 0; h < kSignatures; ++h)
-        if (example[h] != 0 && PairKindTest(example[g], example[h])) column[h] = any = true;
+        if (example[h] != 0 && Pairs(g, h, example, results)) column[h] = any = true;
       if (!any) continue;
       for (int h = 0; h < kSignatures; ++h)
         if (column[h]) found[h] = true;
@@ -85,6 +99,12 @@ struct PartnerGroups {
     }
   }
   int size() const { return static_cast<int>(pairs.size()); }
+
+  static bool Pairs(int g, int h, const std::vector<int16_t>& example, int8_t* results) {
+    int8_t& kind = results[g * kSignatures + h];
+    if (kind < 0) kind = PairKindTest(example[g], example[h]) != 0;
+    return kind != 0;
+  }
 };
 
 // The partners' hops carried out hop by hop over the warps that lead back:
@@ -173,25 +193,30 @@ struct PartnerCarry {
 
 PairCandidates::PairCandidates(int16_t start) : start_(start) {
   if (Command != 'X' || Depth < 2 || !IsSector(start)) return;
-  std::vector<int16_t> example = Signatures();
+  std::vector<int16_t> example = Scan();
   if (odd_) return;
   groups_ = std::make_shared<PartnerGroups>(example);
-  p_ok_.assign(NumSectors + 1, false);
+  p_ok_.assign(NumSectors + 1, 0);
   for (int16_t s = 1; s <= NumSectors; ++s)
     p_ok_[s] = sig_[s] >= 0 && groups_->of_signature[sig_[s]] >= 0;
 }
 
-std::vector<int16_t> PairCandidates::Signatures() {
-  sig_.assign(NumSectors + 1, -1);
+// Each sector's signature and whether it is avoided (sector 0, for the warps
+// past the end of a list, counts as avoided); an example sector of each
+// signature met.
+std::vector<int16_t> PairCandidates::Scan() {
+  static const SignatureTables tables;
+  const char min_percent = MinPercent;
+  sig_.assign(NumSectors + 1, kNoPort);
+  avoided_.assign(NumSectors + 1, 1);
   std::vector<int16_t> example(kSignatures, 0);
   for (int16_t s = 1; s <= NumSectors; ++s) {
-    if (!Trading(s)) continue;
-    sig_[s] = Signature(s);
-    if (sig_[s] < 0) {
-      odd_ = true;
-      return example;
-    }
-    if (example[sig_[s]] == 0) example[sig_[s]] = s;
+    const SECTORS& r = Sectors[s];
+    avoided_[s] = (r.Switch & AvoidedSw) != 0;
+    int16_t sig = Signature(r, tables, min_percent);
+    sig_[s] = sig;
+    if (sig == kOdd) odd_ = true;
+    if (sig >= 0 && example[sig] == 0) example[sig] = s;
   }
   return example;
 }
@@ -199,6 +224,7 @@ std::vector<int16_t> PairCandidates::Signatures() {
 void PairCandidates::Find() {
   found_ = true;
   index_ = &CurrentWarpIndex();
+  if (sig_.empty()) Scan();
   hops_.assign(NumSectors + 1, kFar);
   if (!IsSector(start_)) return;
   reached_.assign(1, start_);
@@ -206,16 +232,28 @@ void PairCandidates::Find() {
 }
 
 // The breadth-first search from the start, grown until every sector up to h
-// hops away is reached.
+// hops away is reached. Each warp is looked at without a branch on whether it
+// leads somewhere new.
 void PairCandidates::GrowTo(int16_t h) {
-  for (; grown_ < reached_.size() && hops_[reached_[grown_]] < h; ++grown_) {
-    int16_t u = reached_[grown_];
-    ForEachWarp(u, [&](int16_t w) {
-      if (hops_[w] != kFar || Avoided(w)) return;
-      hops_[w] = static_cast<int16_t>(hops_[u] + 1);
-      reached_.push_back(w);
-    });
+  size_t n = reached_.size();
+  reached_.resize(static_cast<size_t>(NumSectors) + 1 + MaxWarps);
+  const int* first = index_->out_first.data();
+  const int16_t* out = index_->out.data();
+  int16_t* hops = hops_.data();
+  const uint8_t* avoided = avoided_.data();
+  int16_t* reached = reached_.data();
+  for (; grown_ < n && hops[reached[grown_]] < h; ++grown_) {
+    int16_t u = reached[grown_];
+    const auto next = static_cast<int16_t>(hops[u] + 1);
+    for (int i = first[u]; i < first[u + 1]; ++i) {
+      int16_t v = out[i];
+      bool fresh = (hops[v] == kFar) & !avoided[v];
+      hops[v] = fresh ? next : hops[v];
+      reached[n] = v;
+      n += fresh;
+    }
   }
+  reached_.resize(n);
 }
 
 // The candidates for the passes up to level at least, and for a few more: the
@@ -250,43 +288,35 @@ void PairCandidates::Cover(int16_t level) {
 // once for each two signatures met; a signature is looked at when first met.
 void PairCandidates::FromWarps(int16_t level) {
   if (first_.empty()) {
-    if (sig_.empty()) sig_.assign(NumSectors + 1, kUnknown);
-    kinds_.assign(kSignatures * kSignatures, -1);
     first_.assign(NumSectors + 1, kFar);
     partners_known_ = true;
   }
-  auto sig = [&](int16_t v) {
-    if (sig_[v] == kUnknown) sig_[v] = Signature(v);
-    return sig_[v];
-  };
-  int16_t saved[2] = {ListSector[0], ListSector[1]};
+  int8_t* kinds = KindResults();
+  const int* first = index_->out_first.data();
+  const int16_t* out = index_->out.data();
   for (; paired_ < reached_.size() && hops_[reached_[paired_]] < level; ++paired_) {
     int16_t p = reached_[paired_];
-    if (!Trading(p)) continue;  // both tests need two ports
-    int16_t sig_p = sig(p);
-    ForEachWarp(p, [&](int16_t s) {
-      if (s == start_ || !Trading(s) || Avoided(s)) return;
-      auto test = [&] {
-        ListSector[0] = p, ListSector[1] = s;
-        return Command == 'x' ? CrossTrade(p, s) != 0 : CrossTradeX(1, s) != 0;
-      };
-      int16_t sig_s = sig(s);
+    int16_t sig_p = sig_[p];
+    if (sig_p == kNoPort) continue;  // both tests need two ports
+    for (int i = first[p]; i < first[p + 1]; ++i) {
+      int16_t s = out[i];
+      int16_t sig_s = sig_[s];
+      if (s == start_ || sig_s == kNoPort || avoided_[s]) continue;
       if (sig_p < 0 || sig_s < 0) {  // a port of no class
-        if (!test()) return;
+        if (!ListsWarp(s, p) || !PairTest(p, s)) continue;
       } else {
-        int8_t& kind = kinds_[sig_p * kSignatures + sig_s];
-        if (kind == 0 || !ListsWarp(s, p)) return;
-        if (kind < 0) kind = test();  // the warp leads back: the test is the kinds'
-        if (kind == 0) return;
+        int8_t& kind = kinds[sig_p * kSignatures + sig_s];
+        if (kind == 0 || !ListsWarp(s, p)) continue;
+        if (kind < 0) kind = PairTest(p, s);  // the warp leads back: the test is the kinds'
+        if (kind == 0) continue;
       }
       if (first_[s] == kFar) {
         first_[s] = static_cast<int16_t>(hops_[p] + 1);
         earliest_.push_back({first_[s], s});
       }
       partners_.push_back({s, p});
-    });
+    }
   }
-  ListSector[0] = saved[0], ListSector[1] = saved[1];
 }
 
 // Pairs with a partner farther back: a trading port whose kind pairs with s,
@@ -298,7 +328,7 @@ void PairCandidates::FromWarps(int16_t level) {
 void PairCandidates::FromKinds(const std::vector<int16_t>& hops, int16_t level) {
   if (odd_) {  // a port of no class: every trading port may pair
     for (int16_t s : reached_)
-      if (hops[s] <= level && Trading(s) && s != start_ && !Avoided(s))
+      if (hops[s] <= level && sig_[s] != kNoPort && s != start_ && !avoided_[s])
         earliest_.push_back({std::max<int16_t>(hops[s], Depth), s});
     return;
   }
@@ -312,7 +342,7 @@ void PairCandidates::FromKinds(const std::vector<int16_t>& hops, int16_t level) 
   std::vector<int16_t> between, found;
   std::vector<char> use(NumSectors + 1, 0);  // 1: between, 3: between or found
   for (int16_t v : reached_) {
-    if (Avoided(v) || !near_enough(v, Depth)) continue;
+    if (avoided_[v] || !near_enough(v, Depth)) continue;
     use[v] = sig_[v] >= 0 && groups_->found[sig_[v]] && v != start_ ? 3 : 1;
     between.push_back(v);
     if (use[v] == 3) found.push_back(v);

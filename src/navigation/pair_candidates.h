@@ -33,6 +33,8 @@ class PairCandidates {
   int16_t covered() const { return covered_; }
   const std::vector<int16_t>& hops() const { return hops_; }
   const WarpIndex& index() const { return *index_; }
+  // Once known: 1 for each avoided sector.
+  const std::vector<uint8_t>& avoided() const { return avoided_; }
   // When every candidate's partners are known: (candidate, partner) for each
   // sector that can stand at the partner's place (the one a sector is reached
   // from) in a pair with it, for the passes covered; the list only grows.
@@ -42,8 +44,7 @@ class PairCandidates {
  private:
   static constexpr int16_t kFirstCheckedPass = 4;
   void Find();
-  // Fills sig_ (or sets odd_); an example sector of each signature.
-  std::vector<int16_t> Signatures();
+  std::vector<int16_t> Scan();
   void GrowTo(int16_t h);
   void Cover(int16_t level);
   void FromWarps(int16_t level);
@@ -52,15 +53,15 @@ class PairCandidates {
   int16_t start_;
   bool found_ = false;
   int16_t covered_ = 0;  // the candidates are known for the passes up to this one
-  std::vector<bool> p_ok_;
+  std::vector<char> p_ok_;
   std::vector<int16_t> hops_;
   const WarpIndex* index_ = nullptr;
   std::vector<int16_t> reached_;  // the sectors reached from the start, nearest first
   size_t grown_ = 0;              // reached_ before this have had their warps followed
   size_t paired_ = 0;             // reached_ before this have had their pairs tested
   std::vector<int16_t> first_;    // first pass of each candidate with a partner reached from
-  std::vector<int8_t> kinds_;     // pair test by the two ports' signatures, -1 untested
-  std::vector<int16_t> sig_;      // what a pair test looks at in each trading port
+  std::vector<int16_t> sig_;      // what a pair test looks at in each sector's port
+  std::vector<uint8_t> avoided_;
   std::shared_ptr<const PartnerGroups> groups_;
   bool odd_ = false;  // a trading port of no class: every port may pair
   bool partners_known_ = false;

@@ -406,8 +406,10 @@ class MarkedWalk {
   // one for the pass. Exact for the sectors that can be.
   void HopsBack() {
     const WarpIndex& index = candidates_.index();
-    const std::vector<int16_t>& from_start = candidates_.hops();
-    std::vector<int16_t>& hops = to_candidate_;
+    const int16_t* from_start = candidates_.hops().data();
+    const uint8_t* avoided = candidates_.avoided().data();
+    const int beyond = candidates_.covered() + 1;  // not yet reached from the start
+    int16_t* hops = to_candidate_.data();
     for (int key = looked_behind_ + 1; key <= level_; ++key) {
       queue_.insert(queue_.end(), later_[key].begin(), later_[key].end());
       later_[key].clear();
@@ -415,21 +417,27 @@ class MarkedWalk {
     looked_behind_ = level_;
     for (size_t head = 0; head < queue_.size(); ++head) {
       int16_t v = queue_[head];
-      if (v != start_ && (Sectors[v].Switch & AvoidedSw)) continue;
-      if (hops[v] >= kListSectors) continue;
-      // Not yet reached from the start: farther than the passes covered.
-      int from = from_start[v] != kFarHops ? from_start[v] : candidates_.covered() + 1;
-      int key = from + hops[v];
+      int hv = hops[v];
+      if ((avoided[v] && v != start_) || hv >= kListSectors) continue;
+      int key = (from_start[v] != kFarHops ? from_start[v] : beyond) + hv;
       if (key > level_) {
         if (key < kLookBehind) later_[key].push_back(v);
         continue;
       }
-      for (int i = index.into_first[v]; i < index.into_first[v + 1]; ++i) {
+      // Each warp into v looked at without a branch on whether it comes nearer.
+      const int begin = index.into_first[v], end = index.into_first[v + 1];
+      size_t n = queue_.size();
+      queue_.resize(n + static_cast<size_t>(end - begin));
+      int16_t* queue = queue_.data();
+      const auto next = static_cast<int16_t>(hv + 1);
+      for (int i = begin; i < end; ++i) {
         int16_t u = index.into[i];
-        if (hops[u] <= hops[v] + 1) continue;
-        hops[u] = static_cast<int16_t>(hops[v] + 1);
-        queue_.push_back(u);
+        bool nearer = hops[u] > next;
+        hops[u] = nearer ? next : hops[u];
+        queue[n] = u;
+        n += nearer;
       }
+      queue_.resize(n);
     }
   }
 

@@ -10,6 +10,9 @@
 namespace qv {
 
 struct WarpIndex {
+  // The warps of u as ForEachWarp gives them: out[out_first[u] .. out_first[u + 1]).
+  std::vector<int> out_first;
+  std::vector<int16_t> out;
   // Sectors warping into v: into[into_first[v] .. into_first[v + 1]).
   std::vector<int> into_first;
   std::vector<int16_t> into;
