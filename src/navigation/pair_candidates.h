@@ -13,6 +13,13 @@ namespace qv {
 struct PartnerGroups;
 struct WarpIndex;
 
+// What the pair tests look at in each sector: its port's signature (see
+// pair_candidates.cpp) and whether it is avoided (1; sector 0 counts as one).
+struct PortScan {
+  std::vector<int16_t> sig;
+  std::vector<uint8_t> avoided;
+};
+
 class PairCandidates {
  public:
   // For Command ('x' or 'X', with SubCommand and Depth) from start.
@@ -34,7 +41,7 @@ class PairCandidates {
   const std::vector<int16_t>& hops() const { return hops_; }
   const WarpIndex& index() const { return *index_; }
   // Once known: 1 for each avoided sector.
-  const std::vector<uint8_t>& avoided() const { return avoided_; }
+  const std::vector<uint8_t>& avoided() const { return scan_.avoided; }
   // When every candidate's partners are known: (candidate, partner) for each
   // sector that can stand at the partner's place (the one a sector is reached
   // from) in a pair with it, for the passes covered; the list only grows.
@@ -45,9 +52,8 @@ class PairCandidates {
   static constexpr int16_t kFirstCheckedPass = 4;
   void Find();
   std::vector<int16_t> Scan();
-  void GrowTo(int16_t h);
+  void GrowTo(int16_t h, bool pairs);
   void Cover(int16_t level);
-  void FromWarps(int16_t level);
   void FromKinds(const std::vector<int16_t>& hops, int16_t level);
 
   int16_t start_;
@@ -58,10 +64,8 @@ class PairCandidates {
   const WarpIndex* index_ = nullptr;
   std::vector<int16_t> reached_;  // the sectors reached from the start, nearest first
   size_t grown_ = 0;              // reached_ before this have had their warps followed
-  size_t paired_ = 0;             // reached_ before this have had their pairs tested
   std::vector<int16_t> first_;    // first pass of each candidate with a partner reached from
-  std::vector<int16_t> sig_;      // what a pair test looks at in each sector's port
-  std::vector<uint8_t> avoided_;
+  PortScan scan_;
   std::shared_ptr<const PartnerGroups> groups_;
   bool odd_ = false;  // a trading port of no class: every port may pair
   bool partners_known_ = false;

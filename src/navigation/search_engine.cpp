@@ -401,43 +401,43 @@ class MarkedWalk {
   // Hops to the nearest candidate known in a pass of this search (those not
   // yet live and those reported since only make the true hops to a live one
   // larger), brought down from the new ones in queue_ (hops 0), over warps
-  // through sectors that are not avoided. A sector is looked behind only once the walk could reach
-  // it with the hops to a candidate left: before that, neither it nor a sector behind it is near
-  // one for the pass. Exact for the sectors that can be.
+  // through sectors that are not avoided. A sector is looked behind only once
+  // the walk could reach it with the hops to a candidate left (its key, the
+  // hops from the start plus those to a candidate, is at most the pass):
+  // before that, neither it nor a sector behind it is near one for the pass.
+  // The sectors are taken by key, which never falls from a sector to the one
+  // behind it, so each is looked behind once, with its hops exact.
   void HopsBack() {
     const WarpIndex& index = candidates_.index();
     const int16_t* from_start = candidates_.hops().data();
     const uint8_t* avoided = candidates_.avoided().data();
     const int beyond = candidates_.covered() + 1;  // not yet reached from the start
     int16_t* hops = to_candidate_.data();
-    for (int key = looked_behind_ + 1; key <= level_; ++key) {
-      queue_.insert(queue_.end(), later_[key].begin(), later_[key].end());
-      later_[key].clear();
-    }
-    looked_behind_ = level_;
-    for (size_t head = 0; head < queue_.size(); ++head) {
-      int16_t v = queue_[head];
-      int hv = hops[v];
-      if ((avoided[v] && v != start_) || hv >= kListSectors) continue;
-      int key = (from_start[v] != kFarHops ? from_start[v] : beyond) + hv;
-      if (key > level_) {
-        if (key < kLookBehind) later_[key].push_back(v);
-        continue;
+    auto key_of = [&](int16_t v, int h) {
+      return std::min((from_start[v] != kFarHops ? from_start[v] : beyond) + h, kLookBehind - 1);
+    };
+    for (int16_t s : queue_) later_[key_of(s, 0)].push_back(s);
+    for (int key = 0; key <= level_; ++key) {
+      std::vector<int16_t>& bucket = later_[key];
+      for (size_t i = 0; i < bucket.size(); ++i) {
+        int16_t v = bucket[i];
+        int hv = hops[v];
+        if ((avoided[v] && v != start_) || hv >= kListSectors) continue;
+        int k = key_of(v, hv);
+        if (k !=
+            key) {  // come nearer since (and met in a nearer bucket), or farther from the start
+          if (k > key) later_[k].push_back(v);
+          continue;
+        }
+        const auto next = static_cast<int16_t>(hv + 1);
+        for (int j = index.into_first[v]; j < index.into_first[v + 1]; ++j) {
+          int16_t u = index.into[j];
+          if (hops[u] <= next) continue;
+          hops[u] = next;
+          later_[std::max(key, key_of(u, next))].push_back(u);
+        }
       }
-      // Each warp into v looked at without a branch on whether it comes nearer.
-      const int begin = index.into_first[v], end = index.into_first[v + 1];
-      size_t n = queue_.size();
-      queue_.resize(n + static_cast<size_t>(end - begin));
-      int16_t* queue = queue_.data();
-      const auto next = static_cast<int16_t>(hv + 1);
-      for (int i = begin; i < end; ++i) {
-        int16_t u = index.into[i];
-        bool nearer = hops[u] > next;
-        hops[u] = nearer ? next : hops[u];
-        queue[n] = u;
-        n += nearer;
-      }
-      queue_.resize(n);
+      bucket.clear();
     }
   }
 
@@ -496,7 +496,6 @@ class MarkedWalk {
   bool flags_set_ = false;
   static constexpr int kLookBehind = 2 * kListSectors;
   std::vector<int16_t> later_[kLookBehind];  // sectors to look behind at pass key
-  int looked_behind_ = 0;                    // passes whose sectors have been looked behind
   EscapeTicker ticker_;
 };
 

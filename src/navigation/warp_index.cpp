@@ -55,6 +55,7 @@ const WarpIndex& CurrentWarpIndex() {
   for (int16_t s = 1; s <= NumSectors; ++s)
     std::copy(Sectora[s].WarpTo, Sectora[s].WarpTo + MaxWarps, built_for[s].begin());
   Build(index);
+  ++index.generation;
   return index;
 }
 

@@ -10,6 +10,7 @@
 namespace qv {
 
 struct WarpIndex {
+  uint64_t generation = 0;  // one more each time the warps change
   // The warps of u as ForEachWarp gives them: out[out_first[u] .. out_first[u + 1]).
   std::vector<int> out_first;
   std::vector<int16_t> out;
