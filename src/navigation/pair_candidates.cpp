@@ -237,28 +237,54 @@ struct PartnerCarry {
     }
   }
 
+  // Every slot of the links is looked at: those past a sector's links hold
+  // sector 0, whose cell is never set. A sector is kept without a branch on
+  // whether it was reached.
   template <int kWords, typename It>
   void Into(It begin, It end) {
     const int w_end = kWords > 0 ? kWords : words;
+    reached.resize(static_cast<size_t>(end - begin));
+    size_t n = 0;
     for (It it = begin; it != end; ++it) {
       uint64_t* to = Cell(next, *it);
+      const std::array<int16_t, MaxWarps>& links = two_way.links[*it];
       uint64_t any = 0;
       for (int w = 0; w < w_end; ++w) {
         uint64_t word = 0;
-        for (int i = 0; i < two_way.link_count[*it]; ++i)
-          word |= Cell(near, two_way.links[*it][i])[w];
+        for (int i = 0; i < MaxWarps; ++i) word |= Cell(near, links[i])[w];
         to[w] = word, any |= word;
       }
-      if (any != 0) reached.push_back(*it);
+      reached[n] = *it;
+      n += any != 0;
     }
+    reached.resize(n);
   }
 };
+
+namespace {
+
+// The groups for the signatures met, kept while the kind and the signatures
+// met stay the same: they look at nothing else.
+std::shared_ptr<const PartnerGroups> CurrentGroups(const std::vector<int16_t>& example) {
+  static uint32_t kinds_key = ~0u;
+  static std::vector<bool> met;
+  static std::shared_ptr<const PartnerGroups> groups;
+  std::vector<bool> now(example.size());
+  for (size_t g = 0; g < example.size(); ++g) now[g] = example[g] != 0;
+  if (groups == nullptr || kinds_key != KindKey() || met != now) {
+    groups = std::make_shared<PartnerGroups>(example);
+    kinds_key = KindKey(), met = std::move(now);
+  }
+  return groups;
+}
+
+}  // namespace
 
 PairCandidates::PairCandidates(int16_t start) : start_(start) {
   if (Command != 'X' || Depth < 2 || !IsSector(start)) return;
   std::vector<int16_t> example = Scan();
   if (odd_) return;
-  groups_ = std::make_shared<PartnerGroups>(example);
+  groups_ = CurrentGroups(example);
   p_ok_.assign(NumSectors + 1, 0);
   for (int16_t s = 1; s <= NumSectors; ++s)
     p_ok_[s] = scan_.sig[s] >= 0 && groups_->of_signature[scan_.sig[s]] >= 0;
@@ -355,8 +381,7 @@ void PairCandidates::Cover(int16_t level) {
     return;
   }
   if (Command == 'x' || Depth == 1) {
-    covered_ = static_cast<int16_t>(
-        std::min<int>(last, std::max<int>(level, covered_ == 0 ? level + 1 : 2 * covered_)));
+    covered_ = static_cast<int16_t>(covered_ == 0 ? std::min(level + 1, int{last}) : last);
     GrowTo(covered_, true);
     return;
   }

@@ -367,7 +367,12 @@ class MarkedWalk {
       live_[s] = 1;
     }
     live_count_ = static_cast<int>(live_list_.size());
-    HopsBack();
+    if (candidates_.covered() < kListSectors - 1) {
+      HopsBack();
+    } else if (!hops_back_exact_) {
+      AllHopsBack();
+      hops_back_exact_ = true;
+    }
     if (!candidates_.partners_known()) return;
     partner_depth_ = level_ - std::max<int>(Depth, 1);
     for (int16_t s : live_list_) {
@@ -441,6 +446,36 @@ class MarkedWalk {
     }
   }
 
+  // Once every candidate of the search is known: the hops from every sector
+  // to the nearest, by one breadth-first search over the warps leading back
+  // from all of them, each warp looked at without a branch on whether it
+  // comes nearer. No later pass adds a candidate.
+  void AllHopsBack() {
+    const WarpIndex& index = candidates_.index();
+    const uint8_t* avoided = candidates_.avoided().data();
+    std::fill(to_candidate_.begin(), to_candidate_.end(), kFarHops);
+    for (std::vector<int16_t>& bucket : later_) bucket.clear();
+    int16_t* hops = to_candidate_.data();
+    queue_.resize(static_cast<size_t>(NumSectors) + 1 + index.into.size());
+    int16_t* queue = queue_.data();
+    size_t n = 0;
+    for (const auto& [first, s] : candidates_.list())
+      if (hops[s] != 0) hops[s] = 0, queue[n++] = s;
+    for (size_t head = 0; head < n; ++head) {
+      int16_t v = queue[head];
+      if ((avoided[v] && v != start_) || hops[v] >= kListSectors) continue;
+      const auto next = static_cast<int16_t>(hops[v] + 1);
+      for (int j = index.into_first[v]; j < index.into_first[v + 1]; ++j) {
+        int16_t u = index.into[j];
+        bool fresh = hops[u] == kFarHops;
+        hops[u] = fresh ? next : hops[u];
+        queue[n] = u;
+        n += fresh;
+      }
+    }
+    queue_.clear();
+  }
+
   // /X with a partner more than one hop back: a sector entered at depth e
   // closer than Depth to the frontier, along a path whose hops from the
   // partner all lead back, is worth walking once for each partner.
@@ -494,6 +529,7 @@ class MarkedWalk {
   std::vector<int> partner_begin_, partner_end_;  // partners of s: pair_list_[begin[s] .. end[s])
   std::vector<int16_t> marked_;                   // sectors the walk marked in this pass
   bool flags_set_ = false;
+  bool hops_back_exact_ = false;  // every candidate known and looked behind
   static constexpr int kLookBehind = 2 * kListSectors;
   std::vector<int16_t> later_[kLookBehind];  // sectors to look behind at pass key
   EscapeTicker ticker_;
