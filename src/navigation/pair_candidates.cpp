@@ -371,9 +371,9 @@ void PairCandidates::GrowTo(int16_t h, bool pairs) {
 }
 
 // The candidates for the passes up to level at least, and for a few more: the
-// walk looks for all the candidates known. Pairs with the sector reached from
-// are added as the passes covered double; those with a partner farther back
-// are looked for a few passes beyond the first asked for, then for all.
+// walk looks for all the candidates known. They are looked for a pass beyond
+// the first asked for (a few with a partner farther back), then for all: a
+// search that goes on past its first passes usually goes on to the last.
 void PairCandidates::Cover(int16_t level) {
   int16_t last = kListSectors - 1;
   if (!IsSector(start_) || (Command == 'X' && (Depth < 1 || Depth >= kListSectors))) {
