@@ -372,8 +372,8 @@ void PairCandidates::GrowTo(int16_t h, bool pairs) {
 
 // The candidates for the passes up to level at least, and for a few more: the
 // walk looks for all the candidates known. They are looked for a pass beyond
-// the first asked for (a few with a partner farther back), then for all: a
-// search that goes on past its first passes usually goes on to the last.
+// the first asked for, then (with the sector reached from) for twice as many,
+// then for all: a search that goes on that far usually goes on to the last.
 void PairCandidates::Cover(int16_t level) {
   int16_t last = kListSectors - 1;
   if (!IsSector(start_) || (Command == 'X' && (Depth < 1 || Depth >= kListSectors))) {
@@ -381,7 +381,9 @@ void PairCandidates::Cover(int16_t level) {
     return;
   }
   if (Command == 'x' || Depth == 1) {
-    covered_ = static_cast<int16_t>(covered_ == 0 ? std::min(level + 1, int{last}) : last);
+    int grown = covers_ == 0 ? level + 1 : covers_ == 1 ? 2 * covered_ : last;
+    ++covers_;
+    covered_ = static_cast<int16_t>(std::min(std::max(grown, int{level}), int{last}));
     GrowTo(covered_, true);
     return;
   }

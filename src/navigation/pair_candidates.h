@@ -59,6 +59,7 @@ class PairCandidates {
   int16_t start_;
   bool found_ = false;
   int16_t covered_ = 0;  // the candidates are known for the passes up to this one
+  int covers_ = 0;       // times they have been looked for
   std::vector<char> p_ok_;
   std::vector<int16_t> hops_;
   const WarpIndex* index_ = nullptr;
