@@ -302,12 +302,21 @@ void ScreenModel::YieldBottomRow() {
   UpdateIrregular();
 }
 
-// From the bottom line back to where the text stood before it was drawn;
-// the bottom line gives way when the text reaches row 25.
+// From the bottom line back to where the text stood before it was drawn,
+// or, when anything stands after that place now (the program drew there,
+// the host's line is below it), to row 25; the bottom line gives way when
+// the text reaches row 25.
 void ScreenModel::LeaveBottomLine() {
   in_bottom_line_ = false;
   bottom_yields_ = true;
-  frame_.MoveTo(flow_.col, std::max(FlowRow(), 0));
+  const int row = FlowRow();
+  bool clear = row >= 0 && (row == kBottom || RowBlank(frame_, row, flow_.col));
+  for (int r = row + 1; clear && r < kBottom; ++r) clear = RowBlank(frame_, r, 0);
+  if (clear) {
+    frame_.MoveTo(flow_.col, row);
+  } else {
+    frame_.MoveTo(0, kBottom);
+  }
   if (frame_.row() == kBottom) YieldBottomRow();
   UpdateIrregular();
 }

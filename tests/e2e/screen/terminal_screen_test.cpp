@@ -268,6 +268,7 @@ TEST_F(TerminalScreenTest, TheBottomLineNeverScrollsIntoTheGamesText) {
       {"/?", "Display this menu of commands", "Command:"},
       {"/+/-", "Trade percentage now set to 1.5 percent.", "Command:"},
       {"/j", "/j: no such command", "/j: no such command"},
+      {"/nxyz\r", "xyz", "Command:"},  // a notation typed above the prompt
   };
   for (const auto& [cols, rows] : {std::pair{80, 24}, std::pair{100, 30}}) {
     SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
@@ -288,7 +289,13 @@ TEST_F(TerminalScreenTest, TheBottomLineNeverScrollsIntoTheGamesText) {
       p->Type("D");
       ASSERT_TRUE(p->Until([&] { return AtGamePrompt(*p); }, kStartMs)) << p->Text();
       ASSERT_TRUE(p->Settles(500, kStartMs));
-      EXPECT_NE(p->Text().find("(?=Help)? : D"), std::string::npos) << p->Text();
+      // The echo with its prompt, whole, and the game's answer under it.
+      const std::vector<std::string> shown = p->Rows();
+      const auto echo = std::find_if(shown.rbegin(), shown.rend(), [](const std::string& r) {
+        return std::regex_search(r, kGamePrompt) && Trimmed(r).ends_with("? : D");
+      });
+      ASSERT_TRUE(echo != shown.rend() && echo != shown.rbegin()) << p->Text();
+      EXPECT_EQ(Trimmed(echo[-1]), "<Re-Display>") << p->Text();
       std::vector<std::string> copies;
       for (const std::string& row : p->History())
         if (row.starts_with("Command:") || row.find("Current: ") != std::string::npos ||
