@@ -53,6 +53,7 @@ class PairCandidates {
   void Find();
   std::vector<int16_t> Scan();
   void GrowTo(int16_t h, bool pairs);
+  void PairsOf(size_t begin, size_t end);
   void Cover(int16_t level);
   void FromKinds(const std::vector<int16_t>& hops, int16_t level);
 
