@@ -3,8 +3,7 @@
 namespace qv {
 
 void ModelConsole::MoveCursor(int col, int row) {
-  model_.ProgramTurn();
-  model_.frame().MoveTo(col - 1, row - 1);
+  model_.PlaceCursor(col - 1, row - 1);
 }
 
 void ModelConsole::ClrEol() {
@@ -14,8 +13,7 @@ void ModelConsole::ClrEol() {
 }
 
 void ModelConsole::ClrScr() {
-  model_.ProgramTurn();
-  model_.frame().ClearAll();
+  model_.ClearScreen();
 }
 
 std::unique_ptr<ScreenImage> ModelConsole::SaveScreen() {

@@ -96,8 +96,10 @@ void ScreenModel::FeedIrregular(uint8_t byte) {
       case ScreenParser::Action::kControl:
         if (byte == '\r') {
           reflow_pending_ = false;
+          if (in_bottom_line_) LeaveBottomLine();
         } else if (byte == '\n') {
           reflow_pending_ = false;
+          if (in_bottom_line_) LeaveBottomLine();
           frame_.MoveTo(host_line_.col, frame_.row());
         } else if (byte != 0 && byte != 7) {
           Reflow();
@@ -105,6 +107,7 @@ void ScreenModel::FeedIrregular(uint8_t byte) {
         break;
       case ScreenParser::Action::kEscape:
         reflow_pending_ = false;
+        BottomLineLeftBehind();
         break;
       case ScreenParser::Action::kCsi:
         if (final == 'K') {
@@ -112,7 +115,10 @@ void ScreenModel::FeedIrregular(uint8_t byte) {
           UpdateIrregular();
           return;
         }
-        if (!KeepsCursor(final)) reflow_pending_ = false;
+        if (!KeepsCursor(final)) {
+          reflow_pending_ = false;
+          BottomLineLeftBehind();
+        }
         break;
     }
     FeedHost(byte);
@@ -159,6 +165,13 @@ void ScreenModel::FeedProgram(uint8_t byte) {
       frame_.Print(byte);
       break;
     case ScreenParser::Action::kControl:
+      if (byte == '\n' && in_bottom_line_ && frame_.row() == kBottom) {
+        // The line feed ends what was written in the bottom line; the text
+        // goes on from where it stood, on a new line unless it is on one.
+        LeaveBottomLine();
+        if (frame_.col() == 0 && RowBlank(frame_, frame_.row(), 0)) break;
+        frame_.CarriageReturn();
+      }
       DispatchControl(*this, byte);
       break;
     case ScreenParser::Action::kEscape:
@@ -201,9 +214,13 @@ void ScreenModel::Resume() {
   frame_.pen() = host_pen_;
   const HostLine& h = host_line_;
   const int row = h.Row(frame_);
-  if (frame_.col() == h.col && frame_.row() == row) return;
+  if (frame_.col() == h.col && frame_.row() == row) {
+    BottomLineLeftBehind();
+    return;
+  }
   if (h.positioned) {
     if (row >= 0) frame_.MoveTo(h.col, row);
+    BottomLineLeftBehind();
     return;
   }
   reflow_pending_ = true;
@@ -214,6 +231,7 @@ void ScreenModel::Resume() {
 // that row after it), and the cursor goes to the column the host reached.
 void ScreenModel::Reflow() {
   reflow_pending_ = false;
+  if (in_bottom_line_) LeaveBottomLine();
   const HostLine& h = host_line_;
   if (frame_.col() != 0 || !RowBlank(frame_, frame_.row(), 0)) {
     frame_.CarriageReturn();
@@ -257,11 +275,17 @@ void ScreenModel::BeginStatusLine() {
   status_for_host_ = host_last;
   status_col_ = frame_.col();
   status_row_ = frame_.row();
+  // Drawn again from the bottom line, it keeps where the text stood.
+  if (host_last) in_bottom_line_ = false;
+  if (!in_bottom_line_) flow_ = {status_col_, status_row_, frame_.scrolls()};
   ProgramTurn();
 }
 
 void ScreenModel::EndStatusLine() {
-  if (!status_for_host_) return;
+  if (!status_for_host_) {
+    in_bottom_line_ = frame_.row() == kBottom;
+    return;
+  }
   status_for_host_ = false;
   frame_.MoveTo(status_col_, status_row_);
   program_pen_ = frame_.pen();
@@ -278,6 +302,58 @@ void ScreenModel::YieldBottomRow() {
   UpdateIrregular();
 }
 
+// From the bottom line back to where the text stood before it was drawn,
+// or, when anything stands after that place now (the program drew there,
+// the host's line is below it), to row 25; the bottom line gives way when
+// the text reaches row 25.
+void ScreenModel::LeaveBottomLine() {
+  in_bottom_line_ = false;
+  bottom_yields_ = true;
+  const int row = FlowRow();
+  bool clear = row >= 0 && (row == kBottom || RowBlank(frame_, row, flow_.col));
+  for (int r = row + 1; clear && r < kBottom; ++r) clear = RowBlank(frame_, r, 0);
+  if (clear) {
+    frame_.MoveTo(flow_.col, row);
+  } else {
+    frame_.MoveTo(0, kBottom);
+  }
+  if (frame_.row() == kBottom) YieldBottomRow();
+  UpdateIrregular();
+}
+
+// The host writes where it placed its cursor: the bottom line stays until
+// the text reaches it.
+void ScreenModel::BottomLineLeftBehind() {
+  if (!in_bottom_line_) return;
+  in_bottom_line_ = false;
+  bottom_yields_ = true;
+  UpdateIrregular();
+}
+
+void ScreenModel::PlaceCursor(int col, int row) {
+  ProgramTurn();
+  frame_.MoveTo(col, row);
+  if (frame_.row() != kBottom) in_bottom_line_ = false;
+}
+
+void ScreenModel::ClearScreen() {
+  ProgramTurn();
+  frame_.ClearAll();
+  in_bottom_line_ = false;
+}
+
+ScreenModel::Snapshot ScreenModel::Save() const {
+  return {frame_.grid(), frame_.col(), frame_.row(), in_bottom_line_, flow_.col, FlowRow()};
+}
+
+void ScreenModel::Restore(const Snapshot& s) {
+  ProgramTurn();
+  frame_.SetGrid(s.grid);
+  frame_.MoveTo(s.col, s.row);
+  in_bottom_line_ = s.in_bottom_line;
+  flow_ = {s.flow_col, s.flow_row, frame_.scrolls()};
+}
+
 void ScreenModel::Reset() {
   parser_.Reset();
   program_parser_.Reset();
@@ -287,7 +363,7 @@ void ScreenModel::Reset() {
   bells_ = 0;
   line_start_ = 0;
   line_positioned_ = false;
-  program_turn_ = reflow_pending_ = bottom_yields_ = status_for_host_ = false;
+  program_turn_ = reflow_pending_ = bottom_yields_ = status_for_host_ = in_bottom_line_ = false;
   UpdateIrregular();
 }
 

@@ -7,8 +7,8 @@
 // sequence. The program never lands inside a line the host is still writing:
 // when the host goes on after the program wrote, its text resumes on a row of
 // its own below the program's, the part of its line already shown moved there
-// with it (see Resume). The bottom line is drawn out of the host's way
-// (BeginStatusLine).
+// with it (see Resume). The bottom line is drawn out of the way of the text
+// of either (BeginStatusLine).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,10 +40,20 @@ class ScreenModel {
   // The bottom line, drawn between these by the program. When the host wrote
   // last, its cursor and pen are put back at the end, as if nothing had been
   // written, and the bottom line gives way (is erased) the moment the text
-  // flows onto it. Either way, a line the host is still writing on row 25 is
-  // first scrolled up a row, so that the bottom line never covers it.
+  // flows onto it. When the program wrote last, the cursor stays where the
+  // program left it on row 25 (the command field) for what it writes there;
+  // the next text that flows (a line feed of the program's, the host's next
+  // line) goes on where the text stood, and the bottom line gives way to it
+  // in the same manner: it is never scrolled up into the text. Either way, a
+  // line the host is still writing on row 25 is first scrolled up a row, so
+  // that the bottom line never covers it.
   void BeginStatusLine();
   void EndStatusLine();
+  // The program places its cursor (0-based); off row 25 it leaves the
+  // bottom line behind.
+  void PlaceCursor(int col, int row);
+  // The program clears the screen.
+  void ClearScreen();
 
   // Clears the screen, the pens, any partial sequence and pending replies.
   void Reset();
@@ -61,17 +71,16 @@ class ScreenModel {
   uint8_t CharAt(int col, int row) const { return frame_.cell(col - 1, row - 1).ch; }
   Attr AttrAt(int col, int row) const { return frame_.cell(col - 1, row - 1).attr; }
 
-  // The whole screen and the cursor, for SaveScreen/RestoreScreen.
+  // The whole screen and the cursor, for SaveScreen/RestoreScreen, with
+  // where the text goes on when the cursor is in the bottom line.
   struct Snapshot {
     ScreenFrame::Grid grid;
     int col = 0, row = 0;
+    bool in_bottom_line = false;
+    int flow_col = 0, flow_row = 0;
   };
-  Snapshot Save() const { return {frame_.grid(), frame_.col(), frame_.row()}; }
-  void Restore(const Snapshot& s) {
-    ProgramTurn();
-    frame_.SetGrid(s.grid);
-    frame_.MoveTo(s.col, s.row);
-  }
+  Snapshot Save() const;
+  void Restore(const Snapshot& s);
 
   // Bytes owed to the host (cursor-position reports), taken once.
   void Reply(std::string_view bytes);
@@ -104,6 +113,9 @@ class ScreenModel {
   void Reflow();
   bool HostLineStillShown(bool nothing_after) const;
   void YieldBottomRow();
+  int FlowRow() const { return flow_.row - static_cast<int>(frame_.scrolls() - flow_.scrolls); }
+  void LeaveBottomLine();
+  void BottomLineLeftBehind();
   void UpdateIrregular() { irregular_ = program_turn_ || reflow_pending_ || bottom_yields_; }
 
   ScreenParser parser_;          // the host's
@@ -127,6 +139,14 @@ class ScreenModel {
   // BeginStatusLine: the host's cursor, to be put back.
   bool status_for_host_ = false;
   int status_col_ = 0, status_row_ = 0;
+
+  // The cursor is in the bottom line the program drew while it wrote last;
+  // flow_ is where the text stood before.
+  bool in_bottom_line_ = false;
+  struct {
+    int col = 0, row = 0;
+    uint32_t scrolls = 0;
+  } flow_;
 };
 
 // Row cells as CP437 text without trailing blanks.

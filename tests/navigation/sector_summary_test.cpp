@@ -113,7 +113,8 @@ TEST_F(ScreenOutputTest, SummaryReplacesTheOldOneAndKeepsTheCommandField) {
 
 // The bottom line never mixes with a line the game is still writing: a
 // prompt waiting on row 25 moves up a row and keeps the cursor; a prompt cut
-// short by the program's message is shown whole when its end arrives.
+// short by the program's message is shown whole when its end arrives, on
+// the bottom line's row, which gives way to it.
 TEST_F(ScreenOutputTest, BottomLineKeepsOutOfTheGamesLine) {
   std::string lines;
   for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + "\r\n";
@@ -131,7 +132,7 @@ TEST_F(ScreenOutputTest, BottomLineKeepsOutOfTheGamesLine) {
       {"a prompt waiting for its answer", "", {"line 29", "line 30", prompt + "? :", bottom}},
       {"a prompt cut short by the program's message",
        "\n\nPress ESC now to stop trading cycle.\n\n",
-       {"Press ESC now to stop trading cycle.", "", bottom, prompt + "? :"}},
+       {"", "Press ESC now to stop trading cycle.", "", prompt + "? :"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -282,9 +282,10 @@ TEST(ScreenModel, HostileInputIsHarmless) {
 }
 
 // One step of a session: the host's bytes, the program's text, the program
-// placing its cursor (1-based), or the program drawing the bottom line.
+// placing its cursor (1-based), the program drawing the bottom line, or the
+// program saving the screen, writing over it and restoring it (the shell).
 struct Step {
-  enum Who { kHost, kProgram, kPlace, kBottomLine } who;
+  enum Who { kHost, kProgram, kPlace, kBottomLine, kAway } who;
   std::string text;
   int col = 0, row = 0;
 };
@@ -301,6 +302,9 @@ Step Place(int col, int row) {
 Step BottomLine(std::string t) {
   return {Step::kBottomLine, std::move(t)};
 }
+Step Away() {
+  return {Step::kAway, ""};
+}
 
 void Play(ScreenModel& m, const std::vector<Step>& steps) {
   for (const Step& s : steps) {
@@ -312,16 +316,21 @@ void Play(ScreenModel& m, const std::vector<Step>& steps) {
         m.WriteText(s.text);
         break;
       case Step::kPlace:
-        m.ProgramTurn();
-        m.frame().MoveTo(s.col - 1, s.row - 1);
+        m.PlaceCursor(s.col - 1, s.row - 1);
         break;
       case Step::kBottomLine:
         m.BeginStatusLine();
-        m.ProgramTurn();
-        m.frame().MoveTo(0, ScreenFrame::kRows - 1);
+        m.PlaceCursor(0, ScreenFrame::kRows - 1);
         m.WriteText(s.text);
         m.EndStatusLine();
         break;
+      case Step::kAway: {
+        const ScreenModel::Snapshot saved = m.Save();
+        m.ClearScreen();
+        m.WriteText("$ exit\n");
+        m.Restore(saved);
+        break;
+      }
     }
   }
 }
@@ -407,17 +416,66 @@ TEST(ScreenModel, TheProgramsTextAndTheHostsLinesKeepApart) {
        {{2, "Command [1]? :"}, {3, "No port in this sector."}, {25, "Command:"}},
        9,
        25},
-      {"and the answer's echo brings the prompt below, blank and all",
+      {"and the answer's echo brings the prompt below the words, blank and all",
        {Host("l1\r\nCommand [1]? :"), Program("\nNo port in this sector.\n"),
         BottomLine("Command:"), Host(" D")},
-       {{1, ""}, {2, "No port in this sector."}, {24, "Command:"}, {25, "Command [1]? : D"}},
+       {{1, "l1"},
+        {2, ""},
+        {3, "No port in this sector."},
+        {4, "Command [1]? : D"},
+        {25, "Command:"}},
        17,
-       25},
-      {"and the host's echo then gets its prompt back below the bottom line",
+       4},
+      {"and the host's echo then gets its prompt back on row 25, the bottom line giving way",
        {Host(TwentyFourLines() + prompt), Program("/j"), BottomLine("/j: no such command"),
         Host("D")},
-       {{23, "Command [1]? : /j"}, {24, "/j: no such command"}, {25, "Command [1]? : D"}},
+       {{23, "l24"}, {24, "Command [1]? : /j"}, {25, "Command [1]? : D"}},
        17,
+       25},
+      {"a closing message under the prompt: the next key's echo takes the bottom line's row",
+       {Host(TwentyFourLines() + prompt), Program("\nBought 50 Equipment for 3344.\n"),
+        BottomLine("Command:         Current: 4"), Host("D\r\n<Re-Display>")},
+       {{22, ""},
+        {23, "Bought 50 Equipment for 3344."},
+        {24, "Command [1]? : D"},
+        {25, "<Re-Display>"}},
+       13,
+       25},
+      {"the program's own words placed above the prompt: the prompt goes on below both",
+       {Host(TwentyFourLines() + prompt), Program("/5n"), Place(1, 23), Program("Notation: abc"),
+        BottomLine("Command:"), Host("D\r\n<Re-Display>")},
+       {{21, "Notation: abc"},
+        {22, "l24"},
+        {23, "Command [1]? : /5n"},
+        {24, "Command [1]? : D"},
+        {25, "<Re-Display>"}},
+       13,
+       25},
+      {"and the same after the screen was saved, written over and restored",
+       {Host(TwentyFourLines() + prompt), Program("\nBought 50 Equipment for 3344.\n"),
+        BottomLine("Command:         Current: 4"), Away(), Host("D\r\n<Re-Display>")},
+       {{22, ""},
+        {23, "Bought 50 Equipment for 3344."},
+        {24, "Command [1]? : D"},
+        {25, "<Re-Display>"}},
+       13,
+       25},
+      {"the next command typed in the command field: its words follow the last ones",
+       {Host(TwentyFourLines() + prompt), Program("/+"),
+        Program("\nTrade percentage now set to 1.6 percent.\n"), BottomLine("Command:"),
+        Program("/+"), Program("\nTrade percentage now set to 1.7 percent.\n"),
+        BottomLine("Command:")},
+       {{22, "Command [1]? : /+"},
+        {23, "Trade percentage now set to 1.6 percent."},
+        {24, "Trade percentage now set to 1.7 percent."},
+        {25, "Command:"}},
+       9,
+       25},
+      {"a host that places its cursor and writes down to row 25: the bottom line gives way",
+       {Host("\x1b[20;1Hname: "), Program("\r\nnote\n"), BottomLine("Command:"),
+        Host("Bob\r\n1\r\n2\r\n3\r\n4\r\n5")},
+       {{20, "name: Bob"}, {24, "4"}, {25, "5"}},
+       2,
        25},
       {"a message after a word of the host's prompt: the word moves on with the rest",
        {Host("l1\r\n\x1b[35mCommand"), Program("\n\nStealing not successful.\n\n"),

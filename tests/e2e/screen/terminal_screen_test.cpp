@@ -83,7 +83,11 @@ class Pane {
   }
   // The pane's rows (with colours: their escape sequences as tmux keeps them).
   std::vector<std::string> Rows(bool colours = false) {
-    std::string text = Tmux(std::string("capture-pane -p -t main") + (colours ? " -e" : ""));
+    return Lines(Tmux(std::string("capture-pane -p -t main") + (colours ? " -e" : "")));
+  }
+  // The terminal's scroll-back and then the pane's rows.
+  std::vector<std::string> History() { return Lines(Tmux("capture-pane -p -S - -t main")); }
+  static std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> rows;
     size_t at = 0;
     while (at < text.size()) {
@@ -245,6 +249,61 @@ TEST_F(TerminalScreenTest, At80By24ThePromptTheCursorAndTheBottomLineAreSeen) {
     EXPECT_FALSE(r.starts_with("Command:") && r.find("(?=Help)") != std::string::npos) << r;
   }
   EXPECT_TRUE(echoed) << p->Text();
+}
+
+// After a command's closing words at the game's prompt the bottom line is on
+// the last row; the next key's echo and the game's answer take its place, and
+// no copy of it is left in the game's text, on the screen or in the
+// terminal's scroll-back: at 80 x 24 and on a larger terminal.
+TEST_F(TerminalScreenTest, TheBottomLineNeverScrollsIntoTheGamesText) {
+  const int port = TradingPair().first;
+  ASSERT_NE(port, 0);
+  Configure(" --sector " + std::to_string(port));
+  const struct {
+    const char* keys;
+    const char* closing;  // the command's last words
+    const char* field;    // the bottom line's first words
+  } commands[] = {
+      {"/t", "Bought 50 ", "Command:"},
+      {"/?", "Display this menu of commands", "Command:"},
+      {"/+/-", "Trade percentage now set to 1.5 percent.", "Command:"},
+      {"/j", "/j: no such command", "/j: no such command"},
+      {"/nxyz\r", "xyz", "Command:"},  // a notation typed above the prompt
+  };
+  for (const auto& [cols, rows] : {std::pair{80, 24}, std::pair{100, 30}}) {
+    SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+    auto p = Start(cols, rows);
+    ASSERT_TRUE(p->Until([&] { return AtGamePrompt(*p); }, kStartMs)) << p->Text();
+    const size_t bottom = std::min(rows, 25) - 1;
+    for (const auto& c : commands) {
+      SCOPED_TRACE(c.keys);
+      p->Type(c.keys);
+      ASSERT_TRUE(p->Until(
+          [&] {
+            const std::vector<std::string> r = p->Rows();
+            return r.size() > bottom && r[bottom].starts_with(c.field) &&
+                   p->Text().find(c.closing) != std::string::npos;
+          },
+          kLongMs))
+          << p->Text();
+      p->Type("D");
+      ASSERT_TRUE(p->Until([&] { return AtGamePrompt(*p); }, kStartMs)) << p->Text();
+      ASSERT_TRUE(p->Settles(500, kStartMs));
+      // The echo with its prompt, whole, and the game's answer under it.
+      const std::vector<std::string> shown = p->Rows();
+      const auto echo = std::find_if(shown.rbegin(), shown.rend(), [](const std::string& r) {
+        return std::regex_search(r, kGamePrompt) && Trimmed(r).ends_with("? : D");
+      });
+      ASSERT_TRUE(echo != shown.rend() && echo != shown.rbegin()) << p->Text();
+      EXPECT_EQ(Trimmed(echo[-1]), "<Re-Display>") << p->Text();
+      std::vector<std::string> copies;
+      for (const std::string& row : p->History())
+        if (row.starts_with("Command:") || row.find("Current: ") != std::string::npos ||
+            row.find("no such command") != std::string::npos)
+          copies.push_back(row);
+      EXPECT_TRUE(copies.empty()) << ::testing::PrintToString(copies) << "\n" << p->Text();
+    }
+  }
 }
 
 // The player's note on a sector without a port comes after the game's warp

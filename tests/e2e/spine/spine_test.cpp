@@ -112,10 +112,12 @@ TEST_F(SpineTest, SectorDisplayFromAnExecLine) {
        {"Welcome to the test game.", "Sector  : 42 in uncharted space.",
         "Ports   : Nova Depot, Class 5 (SBS)", "Empty holds and this port is selling product.",
         "Warps to Sector(s) :  (7) - 99 - 1001", "Command [TL=00:00:00]:[42] (?=Help)? :",
-        "Connection to the BBS closed.", "Trade percentage now set to 1.6 percent.",
-        "Command:                                Sector: 1 une     unknown"}) {
+        "Connection to the BBS closed.", "Trade percentage now set to 1.6 percent."}) {
     EXPECT_NE(seen.find(text), std::string::npos) << text << "\n" << seen;
   }
+  // The bottom line drawn after the command gave way to the game's text
+  // instead of scrolling off the screen with it.
+  EXPECT_EQ(seen.find("Sector: 1 une"), std::string::npos) << seen;
   // The note stands under the port line, before the warps.
   EXPECT_LT(seen.find("Ports   : Nova"), seen.find("Empty holds"));
   EXPECT_LT(seen.find("Empty holds"), seen.find("Warps to"));
