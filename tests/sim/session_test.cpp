@@ -514,7 +514,8 @@ TEST(Session, ComputerListsExploredAndAvoidedSectors) {
       "     1     2\r\n";
   const size_t at = out.find(list);
   ASSERT_NE(at, std::string::npos) << out;
-  const std::string after = out.substr(at + list.size(), out.find("Which sector do you wish", at) - at - list.size());
+  const std::string after =
+      out.substr(at + list.size(), out.find("Which sector do you wish", at) - at - list.size());
   EXPECT_EQ(after.find("Computer command"), after.rfind("Computer command")) << after;
   EXPECT_NE(after.find("Computer command"), std::string::npos) << after;
   EXPECT_NE(out.find("<Sectors you have marked to Avoid>\r\n    44\r\n"), std::string::npos);
