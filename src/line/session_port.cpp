@@ -211,8 +211,7 @@ void SessionPort::Accept() {
     c->peer = PeerName(sa);
     Queue(*c, c->protocol.Start());
     if (password_.empty()) {
-      c->joined = true;
-      events_.push_back({SessionPortEvent::Kind::kJoined, c->id, c->peer});
+      Join(*c);
     } else {
       Queue(*c, kAskPassword);
     }
@@ -347,9 +346,8 @@ void SessionPort::PasswordByte(Client& c, uint8_t b) {
       End(c, SessionPortEvent::Kind::kRefused, kWrongPassword);
       return;
     }
-    c.joined = true;
     Queue(c, kWelcome);
-    events_.push_back({SessionPortEvent::Kind::kJoined, c.id, c.peer});
+    Join(c);
   } else if (b == 8 || b == 127) {
     if (!c.password.empty()) c.password.pop_back();
   } else if (b != 0 && c.password.size() < kMaxPassword) {
@@ -393,6 +391,16 @@ void SessionPort::SequenceByte(Client& c, uint8_t b) {
     }
   }
   c.sequence.clear();  // any other sequence (a cursor report among them) is dropped
+}
+
+void SessionPort::Join(Client& c) {
+  c.joined = true;
+  events_.push_back({SessionPortEvent::Kind::kJoined, c.id, c.peer});
+  if (!join_screen_) return;
+  const std::string screen = join_screen_();
+  std::string encoded;
+  c.protocol.Encode(reinterpret_cast<const uint8_t*>(screen.data()), screen.size(), &encoded);
+  Queue(c, encoded);
 }
 
 void SessionPort::PushKey(int key, int client) {
