@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <map>
 
 #include "database/run_options.h"
 #include "database/sectors.h"
@@ -17,48 +18,123 @@ namespace qv {
 namespace {
 
 constexpr int16_t kFar = 0x7FFF;
-constexpr int16_t kUnknown = -2;  // signature not yet looked at
 
-bool Avoided(int16_t s) {
-  return (Sectors[s].Switch & AvoidedSw) != 0;
-}
+// What a pair test looks at in a trading port: its class, whether it has
+// fighters, and which products meet the percentage filter; kOdd for a port
+// whose letters are no class, kNoPort for a sector without a trading port.
+constexpr int16_t kOdd = -1;
+constexpr int16_t kNoPort = -3;
+constexpr int kSignatures = 9 * 16;
 
-bool Trading(int16_t s) {
-  char c = Sectors[s].PortType[0];
-  return c == 'B' || c == 'S';
-}
-
-// The class of a port whose letters are all B or S, from the letters.
-struct LetterClasses {
-  int16_t of[8];
-  LetterClasses() {
-    for (int code = 0; code < 8; ++code) {
-      char type[4] = {code & 4 ? 'S' : 'B', code & 2 ? 'S' : 'B', code & 1 ? 'S' : 'B', 0};
-      of[code] = ClassIndex(type);
+// Signatures read without a branch on the port: the base of each three
+// letters (B, S or other) is kNoPort, kOdd or the class times 16.
+struct SignatureTables {
+  uint8_t letter[256];  // B: 0, S: 1, else 2
+  int16_t base[27];
+  SignatureTables() {
+    std::fill(std::begin(letter), std::end(letter), 2);
+    letter[static_cast<uint8_t>('B')] = 0, letter[static_cast<uint8_t>('S')] = 1;
+    for (int i = 0; i < 27; ++i) {
+      int l[3] = {i / 9, i / 3 % 3, i % 3};
+      if (l[0] == 2) {
+        base[i] = kNoPort;
+        continue;
+      }
+      char type[4] = {"BS?"[l[0]], "BS?"[l[1]], "BS?"[l[2]], 0};
+      int16_t cls = l[1] == 2 || l[2] == 2 ? -1 : ClassIndex(type);
+      base[i] = cls < 0 || cls > 8 ? kOdd : static_cast<int16_t>(cls * 16);
     }
   }
 };
 
-// What a pair test looks at in a trading port: its class, whether it has
-// fighters, and which products meet the percentage filter; -1 for a port
-// whose letters are no class.
-int16_t Signature(int16_t s) {
-  static const LetterClasses classes;
-  const SECTORS& r = Sectors[s];
-  int code = 0;
-  for (int j = 0; j < 3; ++j) {
-    char c = r.PortType[j];
-    if (c != 'B' && c != 'S') return -1;
-    code = code * 2 + (c == 'S');
-  }
-  int16_t cls = classes.of[code];
-  if (cls < 0 || cls > 8) return -1;
-  int mask = 0;
-  for (int j = 0; j < 3; ++j)
-    if (MinPercent == '0' || r.Percentage[j] >= MinPercent) mask |= 1 << j;
-  return static_cast<int16_t>(cls * 16 + (r.Fighters != 0 ? 8 : 0) + mask);
+int16_t Signature(const SECTORS& r, const SignatureTables& t, char min_percent, int all_pass) {
+  const auto* type = reinterpret_cast<const uint8_t*>(r.PortType);
+  int base = t.base[t.letter[type[0]] * 9 + t.letter[type[1]] * 3 + t.letter[type[2]]];
+  int mask = all_pass | (r.Percentage[0] >= min_percent) | (r.Percentage[1] >= min_percent) << 1 |
+             (r.Percentage[2] >= min_percent) << 2;
+  int rest = (r.Fighters != 0) * 8 + mask;
+  return static_cast<int16_t>(base + (rest & -(base >= 0)));
 }
-constexpr int kSignatures = 9 * 16;
+
+// The pair test of two ports whose warps lead to each other, by the ports'
+// signatures: the test looks at nothing else, so a result once made holds for
+// every database of the run. One table for each command, kind and filter.
+uint32_t KindKey() {
+  return static_cast<uint8_t>(Command) << 16 |
+         (Command == 'X' ? static_cast<uint8_t>(SubCommand) : 0) << 8 |
+         static_cast<uint8_t>(MinPercent);
+}
+
+int8_t* KindResults() {
+  static std::map<uint32_t, std::vector<int8_t>> tables;
+  std::vector<int8_t>& t = tables[KindKey()];
+  if (t.empty()) t.assign(kSignatures * kSignatures, -1);
+  return t.data();
+}
+
+// The pair test of trading ports p and s, whose warps lead to each other.
+bool PairTest(int16_t p, int16_t s) {
+  if (Command == 'x') return CrossTrade(p, s) != 0;
+  return PairKindTest(p, s) != 0;
+}
+
+// Pairs of a sector and the one it is reached from: each warp p -> s that
+// passes the test (s is first at the pass after p's hops, and the list stays
+// in the order of the first pass). Past the warp back, the test looks only at
+// the two ports' signatures: it is made once for each two signatures met.
+// Most warps lead to no pair: they are passed over on the signatures alone,
+// without a branch for each thing looked at.
+template <typename F>
+void ForEachPair(int16_t p, const PortScan& scan, const WarpIndex& index, int8_t* kinds, F&& f) {
+  const int16_t sig_p = scan.sig[p];
+  const int8_t* row = kinds + std::max<int>(sig_p, 0) * kSignatures;
+  const bool p_classed = sig_p >= 0, p_port = sig_p != kNoPort;
+  for (int i = index.out_first[p]; i < index.out_first[p + 1]; ++i) {
+    int16_t s = index.out[i];
+    int16_t sig_s = scan.sig[s];
+    int8_t kind = row[std::max<int>(sig_s, 0)];
+    bool classed = p_classed & (sig_s >= 0);
+    bool may = p_port & (sig_s != kNoPort) & !scan.avoided[s] & ((kind != 0) | !classed);
+    if (!may || !ListsWarp(s, p)) continue;
+    if (!classed) {  // a port of no class
+      if (!PairTest(p, s)) continue;
+    } else if (kind < 0) {  // the warp leads back: the test is the kinds'
+      kinds[sig_p * kSignatures + sig_s] = kind = PairTest(p, s);
+      if (kind == 0) continue;
+    }
+    f(s);
+  }
+}
+
+// The pairs of every sector with those it warps to, kept from one search to
+// the next while the warps, the ports' signatures and the avoided sectors are
+// as they were (the start, never a pair's found sector, is left out by each
+// search). Not kept with a port of no class: its test looks at more than its
+// signature.
+struct WarpPairs {
+  uint32_t kinds_key = ~0u;
+  uint64_t warps = 0;
+  PortScan scan;
+  std::vector<int> first;  // the pairs of p: to[first[p] .. first[p + 1])
+  std::vector<int16_t> to;
+};
+
+const WarpPairs& CurrentWarpPairs(const PortScan& scan, const WarpIndex& index) {
+  static WarpPairs pairs;
+  if (pairs.kinds_key == KindKey() && pairs.warps == index.generation &&
+      pairs.scan.sig == scan.sig && pairs.scan.avoided == scan.avoided)
+    return pairs;
+  pairs.kinds_key = KindKey(), pairs.warps = index.generation, pairs.scan = scan;
+  int8_t* kinds = KindResults();
+  pairs.first.assign(NumSectors + 2, 0);
+  pairs.to.clear();
+  for (int16_t p = 1; p <= NumSectors; ++p) {
+    pairs.first[p] = static_cast<int>(pairs.to.size());
+    ForEachPair(p, scan, index, kinds, [&](int16_t s) { pairs.to.push_back(s); });
+  }
+  pairs.first[NumSectors + 1] = static_cast<int>(pairs.to.size());
+  return pairs;
+}
 
 }  // namespace
 
@@ -70,12 +146,13 @@ struct PartnerGroups {
   std::vector<bool> found;               // signatures that pair with some group
   explicit PartnerGroups(const std::vector<int16_t>& example)
       : of_signature(kSignatures, -1), found(kSignatures, false) {
+    int8_t* results = KindResults();
     for (int g = 0; g < kSignatures; ++g) {
       if (example[g] == 0) continue;
       std::vector<bool> column(kSignatures, false);
       bool any = false;
       for (int h = 0; h < kSignatures; ++h)
-        if (example[h] != 0 && PairKindTest(example[g], example[h])) column[h] = any = true;
+        if (example[h] != 0 && Pairs(g, h, example, results)) column[h] = any = true;
       if (!any) continue;
       for (int h = 0; h < kSignatures; ++h)
         if (column[h]) found[h] = true;
@@ -85,6 +162,12 @@ struct PartnerGroups {
     }
   }
   int size() const { return static_cast<int>(pairs.size()); }
+
+  static bool Pairs(int g, int h, const std::vector<int16_t>& example, int8_t* results) {
+    int8_t& kind = results[g * kSignatures + h];
+    if (kind < 0) kind = PairKindTest(example[g], example[h]) != 0;
+    return kind != 0;
+  }
 };
 
 // The partners' hops carried out hop by hop over the warps that lead back:
@@ -154,51 +237,88 @@ struct PartnerCarry {
     }
   }
 
+  // Every slot of the links is looked at: those past a sector's links hold
+  // sector 0, whose cell is never set. A sector is kept without a branch on
+  // whether it was reached.
   template <int kWords, typename It>
   void Into(It begin, It end) {
     const int w_end = kWords > 0 ? kWords : words;
+    reached.resize(static_cast<size_t>(end - begin));
+    size_t n = 0;
     for (It it = begin; it != end; ++it) {
       uint64_t* to = Cell(next, *it);
+      const std::array<int16_t, MaxWarps>& links = two_way.links[*it];
       uint64_t any = 0;
       for (int w = 0; w < w_end; ++w) {
         uint64_t word = 0;
-        for (int i = 0; i < two_way.link_count[*it]; ++i)
-          word |= Cell(near, two_way.links[*it][i])[w];
+        for (int i = 0; i < MaxWarps; ++i) word |= Cell(near, links[i])[w];
         to[w] = word, any |= word;
       }
-      if (any != 0) reached.push_back(*it);
+      reached[n] = *it;
+      n += any != 0;
     }
+    reached.resize(n);
   }
 };
 
-PairCandidates::PairCandidates(int16_t start) : start_(start) {
-  if (Command != 'X' || Depth < 2 || !IsSector(start)) return;
-  std::vector<int16_t> example = Signatures();
-  if (odd_) return;
-  groups_ = std::make_shared<PartnerGroups>(example);
-  p_ok_.assign(NumSectors + 1, false);
-  for (int16_t s = 1; s <= NumSectors; ++s)
-    p_ok_[s] = sig_[s] >= 0 && groups_->of_signature[sig_[s]] >= 0;
+namespace {
+
+// The groups for the signatures met, kept while the kind and the signatures
+// met stay the same: they look at nothing else.
+std::shared_ptr<const PartnerGroups> CurrentGroups(const std::vector<int16_t>& example) {
+  static uint32_t kinds_key = ~0u;
+  static std::vector<bool> met;
+  static std::shared_ptr<const PartnerGroups> groups;
+  std::vector<bool> now(example.size());
+  for (size_t g = 0; g < example.size(); ++g) now[g] = example[g] != 0;
+  if (groups == nullptr || kinds_key != KindKey() || met != now) {
+    groups = std::make_shared<PartnerGroups>(example);
+    kinds_key = KindKey(), met = std::move(now);
+  }
+  return groups;
 }
 
-std::vector<int16_t> PairCandidates::Signatures() {
-  sig_.assign(NumSectors + 1, -1);
-  std::vector<int16_t> example(kSignatures, 0);
+}  // namespace
+
+PairCandidates::PairCandidates(int16_t start) : start_(start) {
+  if (Command != 'X' || Depth < 2 || !IsSector(start)) return;
+  std::vector<int16_t> example = Scan();
+  if (odd_) return;
+  groups_ = CurrentGroups(example);
+  p_ok_.assign(NumSectors + 1, 0);
+  for (int16_t s = 1; s <= NumSectors; ++s)
+    p_ok_[s] = scan_.sig[s] >= 0 && groups_->of_signature[scan_.sig[s]] >= 0;
+}
+
+// Each sector's signature and whether it is avoided (sector 0, for the warps
+// past the end of a list, counts as avoided); an example sector of each
+// signature met.
+std::vector<int16_t> PairCandidates::Scan() {
+  static const SignatureTables tables;
+  const char min_percent = MinPercent;
+  const int all_pass = min_percent == '0' ? 7 : 0;
+  scan_.sig.assign(NumSectors + 1, kNoPort);
+  scan_.avoided.assign(NumSectors + 1, 1);
+  std::vector<int16_t> example(kSignatures + 1, 0);  // the last for sectors without one
+  bool odd = false;
   for (int16_t s = 1; s <= NumSectors; ++s) {
-    if (!Trading(s)) continue;
-    sig_[s] = Signature(s);
-    if (sig_[s] < 0) {
-      odd_ = true;
-      return example;
-    }
-    if (example[sig_[s]] == 0) example[sig_[s]] = s;
+    const SECTORS& r = Sectors[s];
+    scan_.avoided[s] = (r.Switch & AvoidedSw) != 0;
+    int16_t sig = Signature(r, tables, min_percent, all_pass);
+    scan_.sig[s] = sig;
+    odd |= sig == kOdd;
+    int16_t& e = example[sig >= 0 ? sig : kSignatures];
+    e = e != 0 ? e : s;
   }
+  odd_ = odd;
+  example.pop_back();
   return example;
 }
 
 void PairCandidates::Find() {
   found_ = true;
   index_ = &CurrentWarpIndex();
+  if (scan_.sig.empty()) Scan();
   hops_.assign(NumSectors + 1, kFar);
   if (!IsSector(start_)) return;
   reached_.assign(1, start_);
@@ -206,22 +326,54 @@ void PairCandidates::Find() {
 }
 
 // The breadth-first search from the start, grown until every sector up to h
-// hops away is reached.
-void PairCandidates::GrowTo(int16_t h) {
-  for (; grown_ < reached_.size() && hops_[reached_[grown_]] < h; ++grown_) {
-    int16_t u = reached_[grown_];
-    ForEachWarp(u, [&](int16_t w) {
-      if (hops_[w] != kFar || Avoided(w)) return;
-      hops_[w] = static_cast<int16_t>(hops_[u] + 1);
-      reached_.push_back(w);
-    });
+// hops away is reached; with pairs, the pairs of each sector expanded and the
+// one it is reached from are found on the way. Each warp is looked at without
+// a branch on whether it leads somewhere new.
+void PairCandidates::GrowTo(int16_t h, bool pairs) {
+  int8_t* kinds = pairs ? KindResults() : nullptr;
+  const WarpPairs* kept = pairs && !odd_ ? &CurrentWarpPairs(scan_, *index_) : nullptr;
+  if (pairs && first_.empty()) {
+    first_.assign(NumSectors + 1, kFar);
+    partners_known_ = true;
   }
+  auto pair = [&](int16_t p, int16_t s) {
+    if (s == start_) return;
+    if (first_[s] == kFar) {
+      first_[s] = static_cast<int16_t>(hops_[p] + 1);
+      earliest_.push_back({first_[s], s});
+    }
+    partners_.push_back({s, p});
+  };
+  size_t n = reached_.size();
+  reached_.resize(static_cast<size_t>(NumSectors) + 1 + MaxWarps);
+  const int* first = index_->out_first.data();
+  const int16_t* out = index_->out.data();
+  int16_t* hops = hops_.data();
+  const uint8_t* avoided = scan_.avoided.data();
+  int16_t* reached = reached_.data();
+  for (; grown_ < n && hops[reached[grown_]] < h; ++grown_) {
+    int16_t u = reached[grown_];
+    const auto next = static_cast<int16_t>(hops[u] + 1);
+    for (int i = first[u]; i < first[u + 1]; ++i) {
+      int16_t v = out[i];
+      bool fresh = (hops[v] == kFar) & !avoided[v];
+      hops[v] = fresh ? next : hops[v];
+      reached[n] = v;
+      n += fresh;
+    }
+    if (kept != nullptr) {
+      for (int j = kept->first[u]; j < kept->first[u + 1]; ++j) pair(u, kept->to[j]);
+    } else if (pairs) {
+      ForEachPair(u, scan_, *index_, kinds, [&](int16_t s) { pair(u, s); });
+    }
+  }
+  reached_.resize(n);
 }
 
 // The candidates for the passes up to level at least, and for a few more: the
-// walk looks for all the candidates known. Pairs with the sector reached from
-// are added as the passes covered double; those with a partner farther back
-// are looked for a few passes beyond the first asked for, then for all.
+// walk looks for all the candidates known. They are looked for a pass beyond
+// the first asked for (a few with a partner farther back), then for all: a
+// search that goes on past its first passes usually goes on to the last.
 void PairCandidates::Cover(int16_t level) {
   int16_t last = kListSectors - 1;
   if (!IsSector(start_) || (Command == 'X' && (Depth < 1 || Depth >= kListSectors))) {
@@ -229,64 +381,16 @@ void PairCandidates::Cover(int16_t level) {
     return;
   }
   if (Command == 'x' || Depth == 1) {
-    covered_ = static_cast<int16_t>(
-        std::min<int>(last, std::max<int>(level, covered_ == 0 ? level + 1 : 2 * covered_)));
-    GrowTo(covered_);
-    FromWarps(covered_);
+    covered_ = static_cast<int16_t>(covered_ == 0 ? std::min(level + 1, int{last}) : last);
+    GrowTo(covered_, true);
     return;
   }
   covered_ = static_cast<int16_t>(covered_ == 0 ? std::min(level + Depth + 1, int{last}) : last);
-  GrowTo(covered_);
+  GrowTo(covered_, false);
   earliest_.clear();
   FromKinds(hops_, covered_);
   std::stable_sort(earliest_.begin(), earliest_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-}
-
-// Pairs of a sector and the one it is reached from: each warp p -> s that
-// passes the test, from p reached before the pass (so s is first at the pass
-// after p's hops, and the list stays in the order of the first pass). Past
-// the warp back, the test looks only at the two ports' signatures: it is made
-// once for each two signatures met; a signature is looked at when first met.
-void PairCandidates::FromWarps(int16_t level) {
-  if (first_.empty()) {
-    if (sig_.empty()) sig_.assign(NumSectors + 1, kUnknown);
-    kinds_.assign(kSignatures * kSignatures, -1);
-    first_.assign(NumSectors + 1, kFar);
-    partners_known_ = true;
-  }
-  auto sig = [&](int16_t v) {
-    if (sig_[v] == kUnknown) sig_[v] = Signature(v);
-    return sig_[v];
-  };
-  int16_t saved[2] = {ListSector[0], ListSector[1]};
-  for (; paired_ < reached_.size() && hops_[reached_[paired_]] < level; ++paired_) {
-    int16_t p = reached_[paired_];
-    if (!Trading(p)) continue;  // both tests need two ports
-    int16_t sig_p = sig(p);
-    ForEachWarp(p, [&](int16_t s) {
-      if (s == start_ || !Trading(s) || Avoided(s)) return;
-      auto test = [&] {
-        ListSector[0] = p, ListSector[1] = s;
-        return Command == 'x' ? CrossTrade(p, s) != 0 : CrossTradeX(1, s) != 0;
-      };
-      int16_t sig_s = sig(s);
-      if (sig_p < 0 || sig_s < 0) {  // a port of no class
-        if (!test()) return;
-      } else {
-        int8_t& kind = kinds_[sig_p * kSignatures + sig_s];
-        if (kind == 0 || !ListsWarp(s, p)) return;
-        if (kind < 0) kind = test();  // the warp leads back: the test is the kinds'
-        if (kind == 0) return;
-      }
-      if (first_[s] == kFar) {
-        first_[s] = static_cast<int16_t>(hops_[p] + 1);
-        earliest_.push_back({first_[s], s});
-      }
-      partners_.push_back({s, p});
-    });
-  }
-  ListSector[0] = saved[0], ListSector[1] = saved[1];
 }
 
 // Pairs with a partner farther back: a trading port whose kind pairs with s,
@@ -298,7 +402,7 @@ void PairCandidates::FromWarps(int16_t level) {
 void PairCandidates::FromKinds(const std::vector<int16_t>& hops, int16_t level) {
   if (odd_) {  // a port of no class: every trading port may pair
     for (int16_t s : reached_)
-      if (hops[s] <= level && Trading(s) && s != start_ && !Avoided(s))
+      if (hops[s] <= level && scan_.sig[s] != kNoPort && s != start_ && !scan_.avoided[s])
         earliest_.push_back({std::max<int16_t>(hops[s], Depth), s});
     return;
   }
@@ -312,15 +416,15 @@ void PairCandidates::FromKinds(const std::vector<int16_t>& hops, int16_t level) 
   std::vector<int16_t> between, found;
   std::vector<char> use(NumSectors + 1, 0);  // 1: between, 3: between or found
   for (int16_t v : reached_) {
-    if (Avoided(v) || !near_enough(v, Depth)) continue;
-    use[v] = sig_[v] >= 0 && groups_->found[sig_[v]] && v != start_ ? 3 : 1;
+    if (scan_.avoided[v] || !near_enough(v, Depth)) continue;
+    use[v] = scan_.sig[v] >= 0 && groups_->found[scan_.sig[v]] && v != start_ ? 3 : 1;
     between.push_back(v);
     if (use[v] == 3) found.push_back(v);
   }
   PartnerCarry carry(*index_, n, std::max(1, level - Depth + 1));
   for (int16_t p : reached_)
-    if (sig_[p] >= 0 && groups_->of_signature[sig_[p]] >= 0 && near_enough(p, 0))
-      carry.Seed(p, groups_->of_signature[sig_[p]], hops[p]);
+    if (scan_.sig[p] >= 0 && groups_->of_signature[scan_.sig[p]] >= 0 && near_enough(p, 0))
+      carry.Seed(p, groups_->of_signature[scan_.sig[p]], hops[p]);
   for (int hop = 1; hop <= Depth; ++hop) {
     const char need = hop < Depth ? 1 : 2;
     const std::vector<int16_t>& all = hop < Depth ? between : found;
@@ -333,7 +437,7 @@ void PairCandidates::FromKinds(const std::vector<int16_t>& hops, int16_t level) 
   for (int16_t s : carry.active) {
     int partner = kFar;
     for (int g = 0; g < n; ++g) {
-      int at = pairs[g][sig_[s]] ? carry.Nearest(s, g) : -1;
+      int at = pairs[g][scan_.sig[s]] ? carry.Nearest(s, g) : -1;
       if (at >= 0) partner = std::min(partner, at);
     }
     if (partner == kFar) continue;

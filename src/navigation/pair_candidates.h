@@ -13,6 +13,13 @@ namespace qv {
 struct PartnerGroups;
 struct WarpIndex;
 
+// What the pair tests look at in each sector: its port's signature (see
+// pair_candidates.cpp) and whether it is avoided (1; sector 0 counts as one).
+struct PortScan {
+  std::vector<int16_t> sig;
+  std::vector<uint8_t> avoided;
+};
+
 class PairCandidates {
  public:
   // For Command ('x' or 'X', with SubCommand and Depth) from start.
@@ -33,6 +40,8 @@ class PairCandidates {
   int16_t covered() const { return covered_; }
   const std::vector<int16_t>& hops() const { return hops_; }
   const WarpIndex& index() const { return *index_; }
+  // Once known: 1 for each avoided sector.
+  const std::vector<uint8_t>& avoided() const { return scan_.avoided; }
   // When every candidate's partners are known: (candidate, partner) for each
   // sector that can stand at the partner's place (the one a sector is reached
   // from) in a pair with it, for the passes covered; the list only grows.
@@ -42,25 +51,21 @@ class PairCandidates {
  private:
   static constexpr int16_t kFirstCheckedPass = 4;
   void Find();
-  // Fills sig_ (or sets odd_); an example sector of each signature.
-  std::vector<int16_t> Signatures();
-  void GrowTo(int16_t h);
+  std::vector<int16_t> Scan();
+  void GrowTo(int16_t h, bool pairs);
   void Cover(int16_t level);
-  void FromWarps(int16_t level);
   void FromKinds(const std::vector<int16_t>& hops, int16_t level);
 
   int16_t start_;
   bool found_ = false;
   int16_t covered_ = 0;  // the candidates are known for the passes up to this one
-  std::vector<bool> p_ok_;
+  std::vector<char> p_ok_;
   std::vector<int16_t> hops_;
   const WarpIndex* index_ = nullptr;
   std::vector<int16_t> reached_;  // the sectors reached from the start, nearest first
   size_t grown_ = 0;              // reached_ before this have had their warps followed
-  size_t paired_ = 0;             // reached_ before this have had their pairs tested
   std::vector<int16_t> first_;    // first pass of each candidate with a partner reached from
-  std::vector<int8_t> kinds_;     // pair test by the two ports' signatures, -1 untested
-  std::vector<int16_t> sig_;      // what a pair test looks at in each trading port
+  PortScan scan_;
   std::shared_ptr<const PartnerGroups> groups_;
   bool odd_ = false;  // a trading port of no class: every port may pair
   bool partners_known_ = false;

@@ -367,7 +367,12 @@ class MarkedWalk {
       live_[s] = 1;
     }
     live_count_ = static_cast<int>(live_list_.size());
-    HopsBack();
+    if (candidates_.covered() < kListSectors - 1) {
+      HopsBack();
+    } else if (!hops_back_exact_) {
+      AllHopsBack();
+      hops_back_exact_ = true;
+    }
     if (!candidates_.partners_known()) return;
     partner_depth_ = level_ - std::max<int>(Depth, 1);
     for (int16_t s : live_list_) {
@@ -401,36 +406,74 @@ class MarkedWalk {
   // Hops to the nearest candidate known in a pass of this search (those not
   // yet live and those reported since only make the true hops to a live one
   // larger), brought down from the new ones in queue_ (hops 0), over warps
-  // through sectors that are not avoided. A sector is looked behind only once the walk could reach
-  // it with the hops to a candidate left: before that, neither it nor a sector behind it is near
-  // one for the pass. Exact for the sectors that can be.
+  // through sectors that are not avoided. A sector is looked behind only once
+  // the walk could reach it with the hops to a candidate left (its key, the
+  // hops from the start plus those to a candidate, is at most the pass):
+  // before that, neither it nor a sector behind it is near one for the pass.
+  // The sectors are taken by key, which never falls from a sector to the one
+  // behind it, so each is looked behind once, with its hops exact.
   void HopsBack() {
     const WarpIndex& index = candidates_.index();
-    const std::vector<int16_t>& from_start = candidates_.hops();
-    std::vector<int16_t>& hops = to_candidate_;
-    for (int key = looked_behind_ + 1; key <= level_; ++key) {
-      queue_.insert(queue_.end(), later_[key].begin(), later_[key].end());
-      later_[key].clear();
-    }
-    looked_behind_ = level_;
-    for (size_t head = 0; head < queue_.size(); ++head) {
-      int16_t v = queue_[head];
-      if (v != start_ && (Sectors[v].Switch & AvoidedSw)) continue;
-      if (hops[v] >= kListSectors) continue;
-      // Not yet reached from the start: farther than the passes covered.
-      int from = from_start[v] != kFarHops ? from_start[v] : candidates_.covered() + 1;
-      int key = from + hops[v];
-      if (key > level_) {
-        if (key < kLookBehind) later_[key].push_back(v);
-        continue;
+    const int16_t* from_start = candidates_.hops().data();
+    const uint8_t* avoided = candidates_.avoided().data();
+    const int beyond = candidates_.covered() + 1;  // not yet reached from the start
+    int16_t* hops = to_candidate_.data();
+    auto key_of = [&](int16_t v, int h) {
+      return std::min((from_start[v] != kFarHops ? from_start[v] : beyond) + h, kLookBehind - 1);
+    };
+    for (int16_t s : queue_) later_[key_of(s, 0)].push_back(s);
+    for (int key = 0; key <= level_; ++key) {
+      std::vector<int16_t>& bucket = later_[key];
+      for (size_t i = 0; i < bucket.size(); ++i) {
+        int16_t v = bucket[i];
+        int hv = hops[v];
+        if ((avoided[v] && v != start_) || hv >= kListSectors) continue;
+        int k = key_of(v, hv);
+        if (k !=
+            key) {  // come nearer since (and met in a nearer bucket), or farther from the start
+          if (k > key) later_[k].push_back(v);
+          continue;
+        }
+        const auto next = static_cast<int16_t>(hv + 1);
+        for (int j = index.into_first[v]; j < index.into_first[v + 1]; ++j) {
+          int16_t u = index.into[j];
+          if (hops[u] <= next) continue;
+          hops[u] = next;
+          later_[std::max(key, key_of(u, next))].push_back(u);
+        }
       }
-      for (int i = index.into_first[v]; i < index.into_first[v + 1]; ++i) {
-        int16_t u = index.into[i];
-        if (hops[u] <= hops[v] + 1) continue;
-        hops[u] = static_cast<int16_t>(hops[v] + 1);
-        queue_.push_back(u);
+      bucket.clear();
+    }
+  }
+
+  // Once every candidate of the search is known: the hops from every sector
+  // to the nearest, by one breadth-first search over the warps leading back
+  // from all of them, each warp looked at without a branch on whether it
+  // comes nearer. No later pass adds a candidate.
+  void AllHopsBack() {
+    const WarpIndex& index = candidates_.index();
+    const uint8_t* avoided = candidates_.avoided().data();
+    std::fill(to_candidate_.begin(), to_candidate_.end(), kFarHops);
+    for (std::vector<int16_t>& bucket : later_) bucket.clear();
+    int16_t* hops = to_candidate_.data();
+    queue_.resize(static_cast<size_t>(NumSectors) + 1 + index.into.size());
+    int16_t* queue = queue_.data();
+    size_t n = 0;
+    for (const auto& [first, s] : candidates_.list())
+      if (hops[s] != 0) hops[s] = 0, queue[n++] = s;
+    for (size_t head = 0; head < n; ++head) {
+      int16_t v = queue[head];
+      if ((avoided[v] && v != start_) || hops[v] >= kListSectors) continue;
+      const auto next = static_cast<int16_t>(hops[v] + 1);
+      for (int j = index.into_first[v]; j < index.into_first[v + 1]; ++j) {
+        int16_t u = index.into[j];
+        bool fresh = hops[u] == kFarHops;
+        hops[u] = fresh ? next : hops[u];
+        queue[n] = u;
+        n += fresh;
       }
     }
+    queue_.clear();
   }
 
   // /X with a partner more than one hop back: a sector entered at depth e
@@ -486,9 +529,9 @@ class MarkedWalk {
   std::vector<int> partner_begin_, partner_end_;  // partners of s: pair_list_[begin[s] .. end[s])
   std::vector<int16_t> marked_;                   // sectors the walk marked in this pass
   bool flags_set_ = false;
+  bool hops_back_exact_ = false;  // every candidate known and looked behind
   static constexpr int kLookBehind = 2 * kListSectors;
   std::vector<int16_t> later_[kLookBehind];  // sectors to look behind at pass key
-  int looked_behind_ = 0;                    // passes whose sectors have been looked behind
   EscapeTicker ticker_;
 };
 

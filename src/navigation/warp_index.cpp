@@ -19,6 +19,13 @@ void AddLink(WarpIndex& index, int16_t a, int16_t b) {
 }
 
 void Build(WarpIndex& index) {
+  index.out_first.assign(NumSectors + 2, 0);
+  index.out.clear();
+  for (int16_t u = 1; u <= NumSectors; ++u) {
+    index.out_first[u] = static_cast<int>(index.out.size());
+    ForEachWarp(u, [&](int16_t w) { index.out.push_back(w); });
+  }
+  index.out_first[NumSectors + 1] = static_cast<int>(index.out.size());
   index.into_first.assign(NumSectors + 2, 0);
   for (int16_t u = 1; u <= NumSectors; ++u)
     ForEachWarp(u, [&](int16_t w) { ++index.into_first[w + 1]; });
@@ -48,6 +55,7 @@ const WarpIndex& CurrentWarpIndex() {
   for (int16_t s = 1; s <= NumSectors; ++s)
     std::copy(Sectora[s].WarpTo, Sectora[s].WarpTo + MaxWarps, built_for[s].begin());
   Build(index);
+  ++index.generation;
   return index;
 }
 

@@ -10,6 +10,10 @@
 namespace qv {
 
 struct WarpIndex {
+  uint64_t generation = 0;  // one more each time the warps change
+  // The warps of u as ForEachWarp gives them: out[out_first[u] .. out_first[u + 1]).
+  std::vector<int> out_first;
+  std::vector<int16_t> out;
   // Sectors warping into v: into[into_first[v] .. into_first[v + 1]).
   std::vector<int> into_first;
   std::vector<int16_t> into;

@@ -193,6 +193,29 @@ TEST_F(EngineEquivalence, PairsAfterTheWarpsChange) {
   }
 }
 
+// The ports and the avoided sectors change between two searches of one
+// universe (ports moved, percentages and fighters changed, sectors avoided):
+// the second search tests the pairs as they are now.
+TEST_F(EngineEquivalence, PairsAfterThePortsChange) {
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    qvgen::UniverseSpec spec = Spec(seed);
+    spec.port = 0.7;
+    spec.extra_edges = 1.0;
+    for (const EngineCase& c :
+         {EngineCase{'x', 0, 0, '0', "   "}, EngineCase{'x', 0, 0, '5', "   "},
+          EngineCase{'X', 't', 1, '0', "   "}, EngineCase{'X', 'F', 3, '3', "   "}}) {
+      Compare(spec, c, 40, 24);
+      for (int16_t s = 2; s <= spec.sectors; s = static_cast<int16_t>(s + 3)) {
+        std::swap(Sectors[s].PortType, Sectors[s - 1].PortType);
+        Sectors[s].Percentage[s % 3] = static_cast<char>('0' + s % 10);
+        Sectors[s].Fighters = Sectors[s].Fighters == 0 ? 10 : 0;
+        if (s % 7 == 0) Sectors[s].Switch ^= AvoidedSw;
+      }
+      CompareFrom({1, static_cast<int16_t>(spec.sectors / 2), spec.sectors}, seed, c, 40, 24);
+    }
+  }
+}
+
 // Ports whose letters are no class ("BS?", "SxB", as a damaged record may
 // hold) beside the ports of every class.
 TEST_F(EngineEquivalence, PairsWithPortsOfNoClass) {
