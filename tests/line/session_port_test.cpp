@@ -252,6 +252,12 @@ TEST(SessionPortTest, AJoiningClientIsDrawnTheScreenFirst) {
     const size_t screen = client.data().find("\x1b[2J<the screen>");
     ASSERT_NE(std::string::npos, screen) << client.data();
     EXPECT_LT(screen, client.data().find("bbs-next"));
+    // The welcome after a password is not cleared away by the screen.
+    const size_t welcome = client.data().find("you share this session");
+    if (password.empty())
+      EXPECT_EQ(std::string::npos, welcome);
+    else
+      EXPECT_TRUE(welcome != std::string::npos && welcome > screen) << client.data();
   }
 }
 
