@@ -3,10 +3,7 @@
 // the data-file chooser with no data files, and a client of the session
 // port, drawn the screen when it joins and when a screen of Quorvane's own
 // closes.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,18 +23,6 @@ constexpr int kWait = 20000;
 const std::string kBin = QV_BINARY_DIR;
 const std::string kGame = kBin + "/sim/twgame --seed 1";
 constexpr char kPrompt[] = "(?=Help)? :";
-
-int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 // Rows holding part after the first row holding after.
 int RowsWithAfter(const std::string& screen, const std::string& after, const std::string& part) {
