@@ -44,7 +44,7 @@ void SharedConsole::ClrScr() {
 void SharedConsole::RestoreScreen(const ScreenImage& image) {
   inner_.RestoreScreen(image);
   // The asker saw the screen that was over it.
-  ToAsker(ScreenForClient());
+  if (asker_ != 0) ToAsker(ScreenForClient());
 }
 
 std::string SharedConsole::ScreenForClient() const {
