@@ -286,8 +286,10 @@ PairCandidates::PairCandidates(int16_t start) : start_(start) {
   if (odd_) return;
   groups_ = CurrentGroups(example);
   p_ok_.assign(NumSectors + 1, 0);
-  for (int16_t s = 1; s <= NumSectors; ++s)
-    p_ok_[s] = scan_.sig[s] >= 0 && groups_->of_signature[scan_.sig[s]] >= 0;
+  const int16_t* group_of = groups_->of_signature.data();
+  const int16_t* sig = scan_.sig.data();
+  for (int16_t s = 1, last = NumSectors; s <= last; ++s)
+    p_ok_[s] = (sig[s] >= 0) & (group_of[std::max<int16_t>(sig[s], 0)] >= 0);
 }
 
 // Each sector's signature and whether it is avoided (sector 0, for the warps
@@ -301,14 +303,19 @@ std::vector<int16_t> PairCandidates::Scan() {
   scan_.avoided.assign(NumSectors + 1, 1);
   std::vector<int16_t> example(kSignatures + 1, 0);  // the last for sectors without one
   bool odd = false;
-  for (int16_t s = 1; s <= NumSectors; ++s) {
-    const SECTORS& r = Sectors[s];
-    scan_.avoided[s] = (r.Switch & AvoidedSw) != 0;
+  const int16_t last = NumSectors;
+  const SECTORS* records = Sectors.data();
+  int16_t* sigs = scan_.sig.data();
+  uint8_t* avoided = scan_.avoided.data();
+  int16_t* examples = example.data();
+  for (int16_t s = 1; s <= last; ++s) {
+    const SECTORS& r = records[s];
+    avoided[s] = (r.Switch & AvoidedSw) != 0;
     int16_t sig = Signature(r, tables, min_percent, all_pass);
-    scan_.sig[s] = sig;
+    sigs[s] = sig;
     odd |= sig == kOdd;
-    int16_t& e = example[sig >= 0 ? sig : kSignatures];
-    e = e != 0 ? e : s;
+    int16_t& e = examples[sig >= 0 ? sig : kSignatures];
+    if (e == 0) e = s;  // once for each signature: no store on the others
   }
   odd_ = odd;
   example.pop_back();
@@ -330,20 +337,7 @@ void PairCandidates::Find() {
 // one it is reached from are found on the way. Each warp is looked at without
 // a branch on whether it leads somewhere new.
 void PairCandidates::GrowTo(int16_t h, bool pairs) {
-  int8_t* kinds = pairs ? KindResults() : nullptr;
-  const WarpPairs* kept = pairs && !odd_ ? &CurrentWarpPairs(scan_, *index_) : nullptr;
-  if (pairs && first_.empty()) {
-    first_.assign(NumSectors + 1, kFar);
-    partners_known_ = true;
-  }
-  auto pair = [&](int16_t p, int16_t s) {
-    if (s == start_) return;
-    if (first_[s] == kFar) {
-      first_[s] = static_cast<int16_t>(hops_[p] + 1);
-      earliest_.push_back({first_[s], s});
-    }
-    partners_.push_back({s, p});
-  };
+  const size_t grown_before = grown_;
   size_t n = reached_.size();
   reached_.resize(static_cast<size_t>(NumSectors) + 1 + MaxWarps);
   const int* first = index_->out_first.data();
@@ -361,19 +355,44 @@ void PairCandidates::GrowTo(int16_t h, bool pairs) {
       reached[n] = v;
       n += fresh;
     }
-    if (kept != nullptr) {
-      for (int j = kept->first[u]; j < kept->first[u + 1]; ++j) pair(u, kept->to[j]);
-    } else if (pairs) {
-      ForEachPair(u, scan_, *index_, kinds, [&](int16_t s) { pair(u, s); });
-    }
   }
   reached_.resize(n);
+  if (pairs) PairsOf(grown_before, grown_);
+}
+
+// The pairs of the sectors reached_[begin .. end) with those they warp to.
+void PairCandidates::PairsOf(size_t begin, size_t end) {
+  if (first_.empty()) {
+    first_.assign(NumSectors + 1, kFar);
+    partners_known_ = true;
+  }
+  auto pair = [&](int16_t p, int16_t s) {
+    if (s == start_) return;
+    if (first_[s] == kFar) {
+      first_[s] = static_cast<int16_t>(hops_[p] + 1);
+      earliest_.push_back({first_[s], s});
+    }
+    partners_.push_back({s, p});
+  };
+  if (!odd_) {
+    const WarpPairs& kept = CurrentWarpPairs(scan_, *index_);
+    for (size_t g = begin; g < end; ++g) {
+      int16_t u = reached_[g];
+      for (int j = kept.first[u]; j < kept.first[u + 1]; ++j) pair(u, kept.to[j]);
+    }
+    return;
+  }
+  int8_t* kinds = KindResults();
+  for (size_t g = begin; g < end; ++g) {
+    int16_t u = reached_[g];
+    ForEachPair(u, scan_, *index_, kinds, [&](int16_t s) { pair(u, s); });
+  }
 }
 
 // The candidates for the passes up to level at least, and for a few more: the
 // walk looks for all the candidates known. They are looked for a pass beyond
-// the first asked for (a few with a partner farther back), then for all: a
-// search that goes on past its first passes usually goes on to the last.
+// the first asked for, then (with the sector reached from) for twice as many,
+// then for all: a search that goes on that far usually goes on to the last.
 void PairCandidates::Cover(int16_t level) {
   int16_t last = kListSectors - 1;
   if (!IsSector(start_) || (Command == 'X' && (Depth < 1 || Depth >= kListSectors))) {
@@ -381,7 +400,9 @@ void PairCandidates::Cover(int16_t level) {
     return;
   }
   if (Command == 'x' || Depth == 1) {
-    covered_ = static_cast<int16_t>(covered_ == 0 ? std::min(level + 1, int{last}) : last);
+    int grown = covers_ == 0 ? level + 1 : covers_ == 1 ? 2 * covered_ : last;
+    ++covers_;
+    covered_ = static_cast<int16_t>(std::min(std::max(grown, int{level}), int{last}));
     GrowTo(covered_, true);
     return;
   }
@@ -413,18 +434,26 @@ void PairCandidates::FromKinds(const std::vector<int16_t>& hops, int16_t level) 
   // nearest first. A pair reported by a pass up to level has its sector h
   // hops from the partner at most level - Depth + h hops from the start.
   auto near_enough = [&](int16_t v, int h) { return hops[v] <= level - Depth + h; };
+  // reached_ is nearest first, and only the start may be avoided in it.
+  const std::vector<int16_t>& sig = scan_.sig;
+  const std::vector<bool>& can_be_found = groups_->found;
+  const std::vector<int16_t>& group_of = groups_->of_signature;
   std::vector<int16_t> between, found;
   std::vector<char> use(NumSectors + 1, 0);  // 1: between, 3: between or found
+  between.reserve(reached_.size()), found.reserve(reached_.size());
   for (int16_t v : reached_) {
-    if (scan_.avoided[v] || !near_enough(v, Depth)) continue;
-    use[v] = scan_.sig[v] >= 0 && groups_->found[scan_.sig[v]] && v != start_ ? 3 : 1;
+    if (!near_enough(v, Depth)) break;
+    if (v == start_ && scan_.avoided[v]) continue;
+    bool is_found = sig[v] >= 0 && v != start_ && can_be_found[sig[v]];
+    use[v] = is_found ? 3 : 1;
     between.push_back(v);
-    if (use[v] == 3) found.push_back(v);
+    if (is_found) found.push_back(v);
   }
   PartnerCarry carry(*index_, n, std::max(1, level - Depth + 1));
-  for (int16_t p : reached_)
-    if (scan_.sig[p] >= 0 && groups_->of_signature[scan_.sig[p]] >= 0 && near_enough(p, 0))
-      carry.Seed(p, groups_->of_signature[scan_.sig[p]], hops[p]);
+  for (int16_t p : reached_) {
+    if (!near_enough(p, 0)) break;
+    if (p_ok_[p]) carry.Seed(p, group_of[sig[p]], hops[p]);
+  }
   for (int hop = 1; hop <= Depth; ++hop) {
     const char need = hop < Depth ? 1 : 2;
     const std::vector<int16_t>& all = hop < Depth ? between : found;

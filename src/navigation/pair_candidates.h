@@ -53,12 +53,14 @@ class PairCandidates {
   void Find();
   std::vector<int16_t> Scan();
   void GrowTo(int16_t h, bool pairs);
+  void PairsOf(size_t begin, size_t end);
   void Cover(int16_t level);
   void FromKinds(const std::vector<int16_t>& hops, int16_t level);
 
   int16_t start_;
   bool found_ = false;
   int16_t covered_ = 0;  // the candidates are known for the passes up to this one
+  int covers_ = 0;       // times they have been looked for
   std::vector<char> p_ok_;
   std::vector<int16_t> hops_;
   const WarpIndex* index_ = nullptr;

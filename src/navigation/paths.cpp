@@ -10,6 +10,7 @@
 #include "navigation/search_state.h"
 #include "navigation/sector_summary.h"
 #include "navigation/walk_support.h"
+#include "navigation/warp_index.h"
 #include "platform/console.h"
 #include "session/game_state.h"
 #include "session/primitives.h"
@@ -61,13 +62,9 @@ bool HopsFrom(int16_t start, int limit, std::vector<int16_t>& hops, std::vector<
 bool HopsTo(int16_t target, int limit, std::vector<int16_t>& hops, EscapeTicker& ticker) {
   hops.assign(NumSectors + 1, kUnreachedHops);
   if (!IsSector(target)) return true;
-  // Sectors warping into each sector, as one array: into[first[v] .. first[v + 1]).
-  std::vector<int> first(NumSectors + 2, 0);
-  for (int16_t u = 1; u <= NumSectors; ++u) ForEachWarp(u, [&](int16_t w) { ++first[w + 1]; });
-  for (int16_t v = 1; v <= NumSectors + 1; ++v) first[v] += first[v - 1];
-  std::vector<int16_t> into(first[NumSectors + 1]);
-  std::vector<int> fill(first.begin(), first.end() - 1);
-  for (int16_t u = 1; u <= NumSectors; ++u) ForEachWarp(u, [&](int16_t w) { into[fill[w]++] = u; });
+  const WarpIndex& index = CurrentWarpIndex();
+  const std::vector<int>& first = index.into_first;
+  const std::vector<int16_t>& into = index.into;
   hops[target] = 0;
   if (Sectors[target].Switch & AvoidedSw) return true;
   std::vector<int16_t> queue{target};

@@ -146,27 +146,39 @@ class LayerWalk {
   }
 
  private:
+  // Each warp is looked at without a branch on whether it leads somewhere new.
   bool Build() {
     built_ = true;
     if (!IsSector(start_)) return false;
+    const WarpIndex& index = CurrentWarpIndex();
+    std::vector<uint8_t> avoided(NumSectors + 1);
+    for (int16_t s = 1, last = NumSectors; s <= last; ++s)
+      avoided[s] = (Sectors[s].Switch & AvoidedSw) != 0;
     parent_.assign(NumSectors + 1, -1);
     parent_[start_] = 0;
-    order_.assign(1, start_);
+    order_.assign(static_cast<size_t>(NumSectors) + 1 + MaxWarps, 0);
+    order_[0] = start_;
+    size_t n = 1, head = 0;
+    int16_t* parent = parent_.data();
+    int16_t* order = order_.data();
     layer_begin_.assign(1, 0);
-    size_t head = 0;
-    for (int d = 0; d < kListSectors - 1 && head < order_.size(); ++d) {
-      size_t end = order_.size();
+    for (int d = 0; d < kListSectors - 1 && head < n; ++d) {
+      size_t end = n;
       layer_begin_.push_back(static_cast<int>(end));
       for (; head < end; ++head) {
         if (Aborted(ticker_)) return false;
-        ForEachWarp(order_[head], [&](int16_t w) {
-          if (parent_[w] >= 0 || (Sectors[w].Switch & AvoidedSw)) return;
-          parent_[w] = order_[head];
-          order_.push_back(w);
-        });
+        const int16_t u = order[head];
+        for (int i = index.out_first[u]; i < index.out_first[u + 1]; ++i) {
+          int16_t w = index.out[i];
+          bool fresh = (parent[w] < 0) & !avoided[w];
+          parent[w] = fresh ? u : parent[w];
+          order[n] = w;
+          n += fresh;
+        }
       }
     }
-    layer_begin_.push_back(static_cast<int>(order_.size()));
+    order_.resize(n);
+    layer_begin_.push_back(static_cast<int>(n));
     return true;
   }
 
