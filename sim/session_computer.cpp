@@ -211,7 +211,9 @@ std::string Session::SectorList(const std::vector<int16_t>& list) const {
 void Session::KnownSectors() {
   con_.Write(Text("35m", "Which sectors: ") + Text("1;33m", "(E)") + Text("0;35m", "xplored or ") +
              Text("1;33m", "(A)") + Text("0;35m", "voided ? "));
-  int k = std::toupper(con_.Key());
+  // The answer is a line: "E" or "A", then Enter.
+  const std::string answer = con_.ReadText(1);
+  const int k = answer.empty() ? 0 : std::toupper(static_cast<unsigned char>(answer[0]));
   con_.Write(Sgr(st_, "0m") + "\r\n");
   if (k == 'A') {
     con_.Write(Line(Text("32m", "<Sectors you have marked to Avoid>")) +

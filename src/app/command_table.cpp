@@ -74,7 +74,7 @@ constexpr CommandRow kCommands[] = {
      true},
     {'E', EtherProbeCommand, "Launch Ether probe", true, true},
     {'f', PreFighterRecursive, "Display Fighter hops and paths", true, false},
-    {'F', DeployFighter, "Deploy Fighter(s)", true, true},
+    {'F', DeployFighterCommand, "Deploy Fighter(s)", true, true},
     {'g', [] { GoToCommand(InputSector); }, "Go to and deploy/trade/scan", true, false},
     {'G', GraphStart, "Display Graphical view ", true, false},
     {'h', [] { Hauling(InputSector); }, "Haul from planet to planet", true, false},

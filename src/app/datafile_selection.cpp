@@ -49,6 +49,16 @@ void ShowSelectionScreen() {
   }
 }
 
+// With no entry in use there is nothing to choose: say how to make one.
+void SayWhenNoDataFiles() {
+  for (const auto& name : FileNames)
+    if (EntryInUse(name)) return;
+  Con().GotoXY(1, 22);
+  AnsiPrint("1;31m");
+  ConWrite("No data files yet: press Enter, then add one in the setup program and save.");
+  Con().ClrEol();
+}
+
 // The entry's name cannot be used as a data file: say why.
 bool RefusedName(int16_t file_num) {
   std::string problem = DataFileNameProblem(FileNames[file_num - 1]);
@@ -182,6 +192,7 @@ void GetBbsData(int16_t FileNumIn, const char* ArgList) {
                 !RefusedName(FileNum);
   if (!direct) {
     ShowSelectionScreen();
+    SayWhenNoDataFiles();
     FileNum = AskFileNumber();
     if (FileNum == 0) {
       BuildCFGdata(ArgList);  // does not return

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/model_console.h"
+#include "platform/screen_bytes.h"
 #include "platform/termination.h"
 #include "platform/wait.h"
 #include "serial/async.h"
+#include "session/primitives.h"
 #include "session/screen_output.h"
 
 namespace qv {
@@ -36,6 +39,18 @@ void SharedConsole::ClrEol() {
 void SharedConsole::ClrScr() {
   inner_.ClrScr();
   ToAsker("\x1b[2J\x1b[H");
+}
+
+void SharedConsole::RestoreScreen(const ScreenImage& image) {
+  inner_.RestoreScreen(image);
+  // The asker saw the screen that was over it.
+  if (asker_ != 0) ToAsker(ScreenForClient());
+}
+
+std::string SharedConsole::ScreenForClient() const {
+  const auto* model = dynamic_cast<const ModelConsole*>(&inner_);
+  if (!model) return "";
+  return ScreenBytes(model->model()) + Async_Unread(Port);
 }
 
 bool SharedConsole::KeyPressed() {
@@ -141,6 +156,7 @@ bool ShareSession(const std::string& address, const std::string& password_hash,
   shared_inner = &Con();
   shared = std::make_unique<SharedConsole>(*shared_inner, *port);
   SetConsole(shared.get());
+  port->SetJoinScreen([] { return shared->ScreenForClient(); });
   SetReceiveTap(TapLine);
   SetWaitService(AddPortFds, ServicePort);
   return true;

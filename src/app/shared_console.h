@@ -24,7 +24,7 @@ class SharedConsole : public Console {
   void ClrEol() override;
   void ClrScr() override;
   std::unique_ptr<ScreenImage> SaveScreen() override { return inner_.SaveScreen(); }
-  void RestoreScreen(const ScreenImage& image) override { inner_.RestoreScreen(image); }
+  void RestoreScreen(const ScreenImage& image) override;
   std::string TakeHostReplies() override { return inner_.TakeHostReplies(); }
   void ShowView(const std::vector<std::string>& rows) override { inner_.ShowView(rows); }
   void CloseView() override { inner_.CloseView(); }
@@ -36,6 +36,9 @@ class SharedConsole : public Console {
 
   // The client whose key was read last (0: the console's own keyboard).
   int Asker() const { return asker_; }
+  // The screen as the console shows it, and the line's bytes not shown yet:
+  // what draws a client's screen as this one stands.
+  std::string ScreenForClient() const;
 
  protected:
   void MoveCursor(int col, int row) override;

@@ -3,6 +3,7 @@
 #include "automation/computer_text.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "automation/computer.h"
@@ -96,6 +97,23 @@ bool ParseSectorList(std::string_view line, std::vector<int16_t>* sectors) {
     if (!ReadListingNumber(line, &pos, &n)) return false;
     if (pos < line.size() && !IsBlank(line[pos]) && line[pos] != '-') return false;
     if (IsSector(static_cast<int>(n))) sectors->push_back(static_cast<int16_t>(n));
+  }
+}
+
+bool ReadSectorList(std::vector<int16_t>* sectors) {
+  constexpr size_t kMostDigits = 7;  // more is no sector either
+  std::string digits;
+  for (Receiver rx;;) {
+    if (!rx.NextChar()) return false;
+    const char c = ModemData;
+    if (c >= '0' && c <= '9') {
+      if (digits.size() < kMostDigits) digits.push_back(c);
+      continue;
+    }
+    if (!digits.empty() && IsSector(std::atoi(digits.c_str())))
+      sectors->push_back(static_cast<int16_t>(std::atoi(digits.c_str())));
+    digits.clear();
+    if (!IsBlank(c) && c != '-' && c != '\r' && c != '\n') return true;
   }
 }
 

@@ -28,5 +28,10 @@ bool ParseRouteLine(std::string_view line, std::vector<int16_t>* hops, bool* goe
 // A list of sector numbers separated by blanks or " - "; numbers outside the
 // universe are left out. false at anything else.
 bool ParseSectorList(std::string_view line, std::vector<int16_t>* sectors);
+// Reads a list of sector numbers from the game (blanks, " - " and line ends
+// between them) up to the first character of anything else, which ends it
+// without a line end (the computer's prompt after the list); numbers outside
+// the universe are left out. false on ESC, a closed or silent line.
+bool ReadSectorList(std::vector<int16_t>* sectors);
 
 }  // namespace qv

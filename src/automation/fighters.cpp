@@ -34,6 +34,11 @@ void Stopped(const char* text) {
   StopGoTo(text);
 }
 
+// Sectors 1 to 10 and the StarDock's, where the game allows no fighters.
+bool InFedSpace(int16_t sector) {
+  return sector <= 10 || std::strcmp(Sectors[sector].PortType, "999") == 0;
+}
+
 }  // namespace
 
 void DeployFighter() {
@@ -41,9 +46,7 @@ void DeployFighter() {
     SendString("Q");
     ComputerOn = 0;
   }
-  if (!IsStoredSector(CurrSector) || CurrSector <= 10 ||
-      std::strcmp(Sectors[CurrSector].PortType, "999") == 0)
-    return;
+  if (!IsStoredSector(CurrSector) || InFedSpace(CurrSector)) return;
   SendString("F");
   switch (LookForMany(kDeployStart)) {
     case 1:  // "How many fighters do you want defending this sector?"
@@ -68,6 +71,14 @@ void DeployFighter() {
     Sectors[CurrSector].Fighters = static_cast<uint16_t>(std::max<int16_t>(DeployNumbFighters, 0));
     Sectors[CurrSector].Switch2 &= static_cast<uint8_t>(~(ThousandSw | MillionSw));
   }
+}
+
+void DeployFighterCommand() {
+  DeployFighter();
+  if (!IsStoredSector(CurrSector) || !InFedSpace(CurrSector)) return;
+  AnsiPrint("1;31m");
+  ConWrite("\nFighters are never deployed in FedSpace.\n");
+  AnsiPrint("0m");
 }
 
 void AttackFightersTime() {

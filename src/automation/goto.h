@@ -32,6 +32,8 @@ void AutoExploreTime();
 void AttackFightersTime();
 // /F, and the deploy step: deploys DeployNumbFighters here.
 void DeployFighter();
+// /F: DeployFighter, and in FedSpace says why nothing was deployed.
+void DeployFighterCommand();
 // The holo scan; 1 when it was made.
 int16_t HoloScan();
 // The density scan of the next path sector: 1 to go on, 0 to stop.

@@ -305,10 +305,8 @@ bool ExamineProcessed() {
 bool ListKnown() {
   SendString("C~K~E !");
   if (!WaitFor("following sectors:")) return false;
-  std::string line;
   std::vector<int16_t> sectors;
-  while (ReadListingLine(&line) == ListingRead::kLine && ParseSectorList(line, &sectors)) {
-  }
+  ReadSectorList(&sectors);  // the computer's prompt ends it
   for (int16_t n : sectors) {
     MarkKnown(n);
     if (ClassIs(n, "une") && !(Sectors[n].Switch2 & ProcessedSw)) {

@@ -20,6 +20,11 @@ namespace {
 constexpr char kAskPassword[] = "Password: ";
 constexpr char kWrongPassword[] = "\r\nWrong password.\r\n";
 constexpr char kWelcome[] = "\r\nQuorvane: you share this session.\r\n";
+// The same over the screen just drawn: on its bottom row, the cursor kept.
+constexpr char kWelcomeOnScreen[] =
+    "\x1b"
+    "7\x1b[25;1H\x1b[0;1;33mQuorvane: you share this session.\x1b[K\x1b"
+    "8";
 constexpr char kTooSlow[] = "\r\nQuorvane: this connection fell too far behind and is closed.\r\n";
 constexpr char kFull[] = "Quorvane: no room for another client.\r\n";
 
@@ -211,8 +216,7 @@ void SessionPort::Accept() {
     c->peer = PeerName(sa);
     Queue(*c, c->protocol.Start());
     if (password_.empty()) {
-      c->joined = true;
-      events_.push_back({SessionPortEvent::Kind::kJoined, c->id, c->peer});
+      Join(*c, false);
     } else {
       Queue(*c, kAskPassword);
     }
@@ -347,9 +351,7 @@ void SessionPort::PasswordByte(Client& c, uint8_t b) {
       End(c, SessionPortEvent::Kind::kRefused, kWrongPassword);
       return;
     }
-    c.joined = true;
-    Queue(c, kWelcome);
-    events_.push_back({SessionPortEvent::Kind::kJoined, c.id, c.peer});
+    Join(c, true);
   } else if (b == 8 || b == 127) {
     if (!c.password.empty()) c.password.pop_back();
   } else if (b != 0 && c.password.size() < kMaxPassword) {
@@ -393,6 +395,20 @@ void SessionPort::SequenceByte(Client& c, uint8_t b) {
     }
   }
   c.sequence.clear();  // any other sequence (a cursor report among them) is dropped
+}
+
+void SessionPort::Join(Client& c, bool welcome) {
+  c.joined = true;
+  events_.push_back({SessionPortEvent::Kind::kJoined, c.id, c.peer});
+  if (!join_screen_) {
+    if (welcome) Queue(c, kWelcome);
+    return;
+  }
+  std::string screen = join_screen_();
+  if (welcome) screen += kWelcomeOnScreen;
+  std::string encoded;
+  c.protocol.Encode(reinterpret_cast<const uint8_t*>(screen.data()), screen.size(), &encoded);
+  Queue(c, encoded);
 }
 
 void SessionPort::PushKey(int key, int client) {

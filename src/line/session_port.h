@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,6 +66,9 @@ class SessionPort {
   void Broadcast(const uint8_t* bytes, size_t n);
   // The program's own screen bytes for one client (ignored when it is gone).
   void SendTo(int client, std::string_view bytes);
+  // What a client is sent the moment it joins: the screen as it stands (a
+  // welcome after a password then goes on its bottom row).
+  void SetJoinScreen(std::function<std::string()> screen) { join_screen_ = std::move(screen); }
 
   // A key typed at a client (ordinary: its byte; extended: 0, then the scan
   // code as the next key), and the client's number.
@@ -88,6 +92,8 @@ class SessionPort {
   void KeyByte(Client& c, uint8_t b);
   void SequenceByte(Client& c, uint8_t b);
   void PushKey(int key, int client);
+  // Lets the client in: the screen, and after a password the welcome.
+  void Join(Client& c, bool welcome);
   void End(Client& c, SessionPortEvent::Kind kind, std::string_view farewell);
   void Sweep();
 
@@ -98,6 +104,7 @@ class SessionPort {
   std::vector<std::unique_ptr<Client>> clients_;
   std::deque<std::pair<int, int>> keys_;
   std::vector<SessionPortEvent> events_;
+  std::function<std::string()> join_screen_;
 };
 
 // Whether text is a loopback address (127.0.0.0/8, ::1, "localhost").

@@ -82,6 +82,9 @@ class ScreenModel {
   Snapshot Save() const;
   void Restore(const Snapshot& s);
 
+  // The pen the host's next text is drawn with.
+  const Pen& HostPen() const { return program_turn_ ? host_pen_ : frame_.pen(); }
+
   // Bytes owed to the host (cursor-position reports), taken once.
   void Reply(std::string_view bytes);
   std::string TakeHostReplies();

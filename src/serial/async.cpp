@@ -298,6 +298,19 @@ int16_t Async_Send(int16_t port, char ch) {
   return 0;
 }
 
+std::string Async_Unread(int16_t port) {
+  std::string bytes;
+  if (!ValidPort(port) || !Async[port].BufferStart) return bytes;
+  const BufferDef& b = Async[port];
+  bytes.reserve(b.Buffer_Used);
+  for (const uint16_t* p = b.Buffer_Tail; p != b.Buffer_Head;) {
+    if (*p != kOverflowMark && ((*p >> 8) & kDamagedStatusBits) == 0)
+      bytes.push_back(static_cast<char>(*p & 0xFF));
+    if (++p == b.Buffer_Max) p = b.BufferStart;
+  }
+  return bytes;
+}
+
 void Async_Putback(int16_t port, char ch) {
   if (!ValidPort(port) || !Async[port].BufferStart) return;
   BufferDef& b = Async[port];

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "line/line.h"
 
@@ -186,6 +187,10 @@ inline int16_t Async_Receive(int16_t port, char* ch) {
 inline bool Async_RingHasEntries(int16_t port) {
   return port >= 0 && port < kAsyncPorts && Async[port].Buffer_Head != Async[port].Buffer_Tail;
 }
+
+// The bytes in the ring that the program has not read yet (nor shown), in
+// order; damaged characters and overflow marks left out.
+std::string Async_Unread(int16_t port);
 
 // Lets what has arrived reach the ring: the machine's wires are looked at
 // (the UART's interrupt then stores it), or the line is read as far as the

@@ -80,6 +80,20 @@ TEST_F(SelectionTest, ScreenListsBothColumns) {
   EXPECT_NE(std::string::npos, console.output().find("30  "));
 }
 
+// An empty list says how to make a data file; a list with one says nothing.
+TEST_F(SelectionTest, AnEmptyListSaysHowToMakeADataFile) {
+  const char* const kHint = "No data files yet: press Enter, then add one in the setup program";
+  for (const bool empty : {false, true}) {
+    SCOPED_TRACE(empty);
+    console.ClearOutput();
+    if (empty)
+      for (auto& name : FileNames) name[0] = '\0';
+    console.PushKeys("1\r\x1b");
+    EXPECT_EQ(1, EndStatus([] { GetBbsData(0, "/x/quorvane"); }));
+    EXPECT_EQ(console.output().find(kHint) != std::string::npos, empty) << console.output();
+  }
+}
+
 TEST_F(SelectionTest, EnterAloneStartsTheSetupProgram) {
   console.PushKeys("\r");
   EXPECT_EQ(1, EndStatus([] { GetBbsData(0, "/no/such/dir/quorvane"); }));

@@ -11,7 +11,9 @@
 
 #include "app/main_loop.h"
 #include "app/shared_console.h"
+#include "platform/headless_console.h"
 #include "platform/secret.h"
+#include "serial/async.h"
 #include "session/primitives.h"
 #include "session/scrollback.h"
 #include "support/fixture.h"
@@ -50,12 +52,25 @@ class SharedSessionTest : public SessionTest {
     }
     ASSERT_EQ(n, SharedSessionPort()->JoinedCount());
   }
+  // The console as the program has it: a screen model.
+  void ShareAScreen() {
+    SetConsole(&screen);
+    Share();
+    line->KeepOpen(true);
+  }
+  static size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
   std::string Scrollback() const {
     std::string s;
     for (uint8_t b : ScrollBuffer)
       if (b != 0xFF) s.push_back(static_cast<char>(b));
     return s;
   }
+
+  HeadlessConsole screen;
 };
 
 // A slash command typed at a client runs as if typed at the console; its
@@ -166,6 +181,51 @@ TEST_F(SharedSessionTest, ThePasswordNeverReachesTheGameTheScreenOrTheScrollback
     EXPECT_EQ(std::string::npos, kept.find("s3cre"));
   }
   EXPECT_NE(std::string::npos, console.output().find("refused"));
+}
+
+// A client that joins sees the screen as it stands, then what the game sent
+// that the program has not shown yet, each once.
+TEST_F(SharedSessionTest, AJoiningClientSeesTheScreenAndWhatIsStillToBeShown) {
+  ShareAScreen();
+  line->Give("\x1b[1;32mThe game's text so far.\r\n");
+  RunUntilIdle();
+  line->Give("Still in the ring.");
+  Async_Pump(Port);
+  TelnetTestClient client(PortNumber());
+  ServeUntilJoined(1);
+  ASSERT_TRUE(client.ReadUntil([&] { Serve(); }, "Still in the ring.", kWait)) << client.data();
+  RunUntilIdle();
+  line->Give(" Next.");
+  RunUntilIdle();
+  ASSERT_TRUE(client.ReadUntil([&] { Serve(); }, " Next.", kWait)) << client.data();
+  const std::string& seen = client.data();
+  const size_t shown = seen.find("The game's text so far.");
+  EXPECT_LT(seen.find("\x1b[2J"), shown);
+  EXPECT_LT(shown, seen.find("Still in the ring."));
+  EXPECT_EQ(1u, Count(seen, "Still in the ring.")) << seen;
+}
+
+// A screen of the program's own that a client asked for is drawn over with
+// the screen the program puts back; the other clients never saw it.
+TEST_F(SharedSessionTest, TheScreenPutBackIsDrawnForTheClientThatAsked) {
+  ShareAScreen();
+  line->Give("\x1b[35mThe game's text.\r\nIts question? ");
+  RunUntilIdle();
+  TelnetTestClient asks(PortNumber()), watches(PortNumber());
+  ServeUntilJoined(2);
+  asks.Send("x");
+  EXPECT_EQ('x', WaitKey());
+  const std::unique_ptr<ScreenImage> saved = Con().SaveScreen();
+  Con().ClrScr();
+  ConWrite("A screen of our own.\n");
+  Con().RestoreScreen(*saved);
+  ASSERT_TRUE(asks.ReadUntil([&] { Serve(); }, "A screen of our own.", kWait)) << asks.data();
+  asks.ReadUntil([&] { Serve(); }, "Its question?", 1000);
+  const size_t own = asks.data().find("A screen of our own.");
+  EXPECT_NE(std::string::npos, asks.data().find("\x1b[2J", own)) << asks.data();
+  EXPECT_NE(std::string::npos, asks.data().find("Its question?", own)) << asks.data();
+  watches.ReadUntil([&] { Serve(); }, "A screen of our own.", 200);
+  EXPECT_EQ(1u, Count(watches.data(), "Its question?")) << watches.data();
 }
 
 }  // namespace

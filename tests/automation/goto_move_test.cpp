@@ -9,6 +9,7 @@
 #include "automation/goto.h"
 #include "database/run_options.h"
 #include "database/sectors.h"
+#include "platform/screen_model.h"
 #include "session/game_state.h"
 #include "session/primitives.h"
 #include "session/scrollback.h"
@@ -344,6 +345,39 @@ TEST_F(GoToMoveTest, DeployingFighters) {
     EXPECT_EQ(line->sent(), c.sent);
     EXPECT_EQ(Sectors[c.sector].Fighters, c.recorded);
     EXPECT_EQ(line->pending_rules(), 0u);
+  }
+}
+
+// /F where the game allows no fighters sends nothing and says why; elsewhere
+// the game's own answer is all there is.
+TEST_F(GoToMoveTest, TheCommandSaysWhyFedSpaceGetsNoFighters) {
+  const struct {
+    int16_t sector;
+    const char* port;
+    const char* sent;
+    bool told;
+  } cases[] = {
+      {1, "000", "", true},
+      {10, "une", "", true},
+      {234, "999", "", true},
+      {11, "SBB", "F", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sector);
+    Fresh();
+    Prepare();
+    CurrSector = c.sector;
+    std::memcpy(Sectors[c.sector].PortType, c.port, 4);
+    console.ClearOutput();
+    line->When("F", "\r\nThere are fighters here that are not under your control.\r\n" + kPrompt);
+    DeployFighterCommand();
+    EXPECT_EQ(line->sent(), c.sent);
+    qv::ScreenModel shown;
+    shown.WriteText(console.output());
+    EXPECT_EQ(
+        shown.ScreenText().find("Fighters are never deployed in FedSpace.") != std::string::npos,
+        c.told)
+        << shown.ScreenText();
   }
 }
 

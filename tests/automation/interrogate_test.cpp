@@ -13,6 +13,7 @@
 #include "database/datafile_lock.h"
 #include "database/sectors.h"
 #include "session/game_state.h"
+#include "session/primitives.h"
 #include "trade_fixture.h"
 
 namespace {
@@ -343,6 +344,37 @@ TEST_F(InterrogateTest, EveryTwentySectorsASecondToStop) {
     EXPECT_EQ(Class(119), "emt") << esc;
     EXPECT_EQ(Class(120), esc ? "une" : "emt") << esc;
     EXPECT_EQ(qv::ProcessedCount, 0) << esc;
+  }
+}
+
+// The computer's prompt ends the list of explored sectors, whether the game
+// prints it once (the 'C' of "Computer command" is no part of a list) or
+// once more for the Enter after the answer: nothing waits for a line end.
+TEST_F(InterrogateTest, ThePromptEndsTheKnownList) {
+  for (int prompts : {1, 2}) {
+    SCOPED_TRACE(prompts);
+    Fresh();
+    qv::Command = 'K';
+    std::string after_list;
+    for (int i = 0; i < prompts; ++i) after_list += kComputer;
+    Script({{"CKE\r", "\r\n<Computer activated>" + kComputer +
+                          "Which sectors: (E)xplored or (A)voided ? E\r\n"
+                          "You have explored the following sectors:\r\n"
+                          "\x1b[1;36m    45   300\r\n   301\x1b[0m\r\n" +
+                          after_list},
+            {"R",
+             PortAnswer("\r\nI have no information about a port in that sector.\r\n" + kComputer)},
+            {"I", WarpAnswer(45, "300")},
+            {"R", PortAnswer(Commerce("Foo", "Buying", "Selling", "Buying"))},
+            {"I", WarpAnswer(300, "45 - 301")},
+            {"R", PortAnswer(Commerce("Bar", "Selling", "Selling", "Buying"))},
+            {"I", WarpAnswer(301, "300")},
+            {"Q", "\r\n<Computer deactivated>" + kMain}});
+    const int64_t started = clock.NowMs();
+    qv::KnownSectors();
+    EXPECT_EQ(line->sent(), "CKE\rR45\rI45\rR300\rI300\rR301\rI301\rQ");
+    EXPECT_LT(clock.NowMs() - started, qv::ReadTimeout * 1000) << "no reading gave up";
+    EXPECT_EQ(Class(301), "SSB");
   }
 }
 

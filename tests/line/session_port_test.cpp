@@ -233,6 +233,34 @@ INSTANTIATE_TEST_SUITE_P(
                      Bytes({255, 253, 24, 's', '3', 255, 251, 31, 'c', 'r', 'e', 't', 13}), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A client that joins is drawn the screen at once, before anything the BBS
+// sends next; one that has not given the password yet is not.
+TEST(SessionPortTest, AJoiningClientIsDrawnTheScreenFirst) {
+  for (const std::string password : {"", "s3cret"}) {
+    SCOPED_TRACE(password);
+    OpenPort p(password);
+    p.port.SetJoinScreen([] { return std::string("\x1b[2J<the screen>"); });
+    TelnetTestClient client(p.port.BoundPort());
+    if (!password.empty()) {
+      ASSERT_TRUE(client.ReadUntil([&] { p.Serve(); }, "Password: ", kWait));
+      EXPECT_EQ(std::string::npos, client.data().find("<the screen>"));
+      client.Send(password + "\r\n");
+    }
+    ServeUntilJoined(p, 1);
+    p.port.Broadcast(U(std::string("bbs-next")), 8);
+    ASSERT_TRUE(client.ReadUntil([&] { p.Serve(); }, "bbs-next", kWait)) << client.data();
+    const size_t screen = client.data().find("\x1b[2J<the screen>");
+    ASSERT_NE(std::string::npos, screen) << client.data();
+    EXPECT_LT(screen, client.data().find("bbs-next"));
+    // The welcome after a password is not cleared away by the screen.
+    const size_t welcome = client.data().find("you share this session");
+    if (password.empty())
+      EXPECT_EQ(std::string::npos, welcome);
+    else
+      EXPECT_TRUE(welcome != std::string::npos && welcome > screen) << client.data();
+  }
+}
+
 TEST(SessionPortTest, SameSecretComparesWholeStrings) {
   struct Case {
     const char *a, *b;

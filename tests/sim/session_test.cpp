@@ -505,12 +505,19 @@ namespace {
 
 TEST(Session, ComputerListsExploredAndAvoidedSectors) {
   testing::TestGame t;
-  // As Quorvane types it: "C~K~E !" (the blank and "~" are pauses).
-  std::string out = testing::Play(t.game, "2\r1\rCKE\rV44\rKAQ");
-  EXPECT_NE(out.find("Which sectors: (E)xplored or (A)voided ? \r\n"
-                     "You have explored the following sectors:\r\n"
-                     "     1     2\r\n"),
-            std::string::npos);
+  // As Quorvane types it: "C~K~E !" (the blank and "~" are pauses). The
+  // Enter answers the question: the computer prompt comes once after the list.
+  std::string out = testing::Play(t.game, "2\r1\rCKE\rV44\rKA\rQ");
+  const std::string list =
+      "Which sectors: (E)xplored or (A)voided ? E\r\n"
+      "You have explored the following sectors:\r\n"
+      "     1     2\r\n";
+  const size_t at = out.find(list);
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string after =
+      out.substr(at + list.size(), out.find("Which sector do you wish", at) - at - list.size());
+  EXPECT_EQ(after.find("Computer command"), after.rfind("Computer command")) << after;
+  EXPECT_NE(after.find("Computer command"), std::string::npos) << after;
   EXPECT_NE(out.find("<Sectors you have marked to Avoid>\r\n    44\r\n"), std::string::npos);
 }
 

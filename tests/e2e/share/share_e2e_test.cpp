@@ -1,10 +1,7 @@
 // The session shared through --listen, in real terminals: Quorvane against
 // the bundled game in one tmux session, the Debian telnet program in another,
 // and the tests' own telnet client beside them.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,18 +21,6 @@ constexpr int kWait = 20000;
 
 const std::string kBin = QV_BINARY_DIR;
 const std::string kPrompt = "(?=Help)? :";
-
-int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 class ShareE2eTest : public ::testing::Test {
  protected:

@@ -45,5 +45,7 @@ std::string ShellQuote(const std::string& s);
 std::string FileBytes(const std::string& path);
 // True once pred() holds, polled until timeout_ms have passed.
 bool PollUntil(int timeout_ms, const std::function<bool()>& pred);
+// A loopback port that nothing listens on now.
+int FreePort();
 
 }  // namespace qvtest

@@ -2,11 +2,8 @@
 // line, where players met these: extended keys that reached the game as
 // commands, "Returning to your BBS..." ending the session, two Quorvanes on
 // one data file, and the announcement posted without asking.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,19 +129,6 @@ TEST_F(TerminalTest, LeavingTheGameKeepsTheSessionAsATerminal) {
   tmux->Keys("qv", "/q");
   EXPECT_EQ(0, tmux->WaitExit("qv", kWait)) << tmux->Screen("qv");
   EXPECT_EQ(1, SavedHeader(dir / "GAME1.QVN").sessions);
-}
-
-// A loopback port that nothing listens on now.
-int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
 }
 
 // The game's server killed in the middle of a screen: Quorvane saves, offers
