@@ -143,9 +143,9 @@ const WarpPairs& CurrentWarpPairs(const PortScan& scan, const WarpIndex& index) 
 struct PartnerGroups {
   std::vector<int16_t> of_signature;     // group of a partner's signature, -1: pairs with none
   std::vector<std::vector<bool>> pairs;  // pairs[group][signature of the found sector]
-  std::vector<bool> found;               // signatures that pair with some group
+  std::vector<char> found;               // signatures that pair with some group
   explicit PartnerGroups(const std::vector<int16_t>& example)
-      : of_signature(kSignatures, -1), found(kSignatures, false) {
+      : of_signature(kSignatures, -1), found(kSignatures, 0) {
     int8_t* results = KindResults();
     for (int g = 0; g < kSignatures; ++g) {
       if (example[g] == 0) continue;
@@ -434,21 +434,30 @@ void PairCandidates::FromKinds(const std::vector<int16_t>& hops, int16_t level) 
   // nearest first. A pair reported by a pass up to level has its sector h
   // hops from the partner at most level - Depth + h hops from the start.
   auto near_enough = [&](int16_t v, int h) { return hops[v] <= level - Depth + h; };
-  // reached_ is nearest first, and only the start may be avoided in it.
-  const std::vector<int16_t>& sig = scan_.sig;
-  const std::vector<bool>& can_be_found = groups_->found;
-  const std::vector<int16_t>& group_of = groups_->of_signature;
-  std::vector<int16_t> between, found;
+  // reached_ is nearest first, and only the start may be avoided in it: the
+  // sectors between are its first ones. Those that can be the found sector
+  // are picked out without a branch on each.
+  const int16_t* sig = scan_.sig.data();
+  const char* can_be_found = groups_->found.data();
+  const int16_t* group_of = groups_->of_signature.data();
+  const size_t first = start_ == reached_[0] && scan_.avoided[start_] ? 1 : 0;
+  const size_t end =
+      static_cast<size_t>(std::partition_point(reached_.begin(), reached_.end(),
+                                               [&](int16_t v) { return near_enough(v, Depth); }) -
+                          reached_.begin());
   std::vector<char> use(NumSectors + 1, 0);  // 1: between, 3: between or found
-  between.reserve(reached_.size()), found.reserve(reached_.size());
-  for (int16_t v : reached_) {
-    if (!near_enough(v, Depth)) break;
-    if (v == start_ && scan_.avoided[v]) continue;
-    bool is_found = sig[v] >= 0 && v != start_ && can_be_found[sig[v]];
+  std::vector<int16_t> found(end + 1);
+  size_t found_count = 0;
+  for (size_t i = first; i < end; ++i) {
+    int16_t v = reached_[i];
+    bool is_found = (sig[v] >= 0) & (v != start_) && can_be_found[std::max<int16_t>(sig[v], 0)];
     use[v] = is_found ? 3 : 1;
-    between.push_back(v);
-    if (is_found) found.push_back(v);
+    found[found_count] = v;
+    found_count += is_found;
   }
+  found.resize(found_count);
+  const auto between_begin = reached_.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto between_end = reached_.begin() + static_cast<std::ptrdiff_t>(end);
   PartnerCarry carry(*index_, n, std::max(1, level - Depth + 1));
   for (int16_t p : reached_) {
     if (!near_enough(p, 0)) break;
@@ -456,11 +465,15 @@ void PairCandidates::FromKinds(const std::vector<int16_t>& hops, int16_t level) 
   }
   for (int hop = 1; hop <= Depth; ++hop) {
     const char need = hop < Depth ? 1 : 2;
-    const std::vector<int16_t>& all = hop < Depth ? between : found;
-    auto may_end = std::partition_point(all.begin(), all.end(),
-                                        [&](int16_t v) { return near_enough(v, hop); });
-    carry.Hop(all.begin(), may_end,
-              [&](int16_t v) { return (use[v] & need) != 0 && near_enough(v, hop); });
+    auto near_hop = [&](int16_t v) { return near_enough(v, hop); };
+    auto may_reach = [&](int16_t v) { return (use[v] & need) != 0 && near_enough(v, hop); };
+    if (hop < Depth) {
+      carry.Hop(between_begin, std::partition_point(between_begin, between_end, near_hop),
+                may_reach);
+    } else {
+      carry.Hop(found.cbegin(), std::partition_point(found.cbegin(), found.cend(), near_hop),
+                may_reach);
+    }
   }
   const std::vector<std::vector<bool>>& pairs = groups_->pairs;
   for (int16_t s : carry.active) {

@@ -379,11 +379,17 @@ class MarkedWalk {
       live_[s] = 1;
     }
     live_count_ = static_cast<int>(live_list_.size());
-    if (candidates_.covered() < kListSectors - 1) {
+    // Sector by sector while the passes reach few sectors; once every
+    // candidate is known, or the sectors looked behind come to half of all,
+    // at once for every sector.
+    bool all_known = candidates_.covered() >= kListSectors - 1;
+    if (hops_back_for_ == candidates_.covered()) {
+      // every sector looked behind for these candidates
+    } else if (!all_known && looked_behind_ <= NumSectors / 8) {
       HopsBack();
-    } else if (!hops_back_exact_) {
+    } else {
       AllHopsBack();
-      hops_back_exact_ = true;
+      hops_back_for_ = candidates_.covered();
     }
     if (!candidates_.partners_known()) return;
     partner_depth_ = level_ - std::max<int>(Depth, 1);
@@ -438,6 +444,11 @@ class MarkedWalk {
       std::vector<int16_t>& bucket = later_[key];
       for (size_t i = 0; i < bucket.size(); ++i) {
         int16_t v = bucket[i];
+        if (++looked_behind_ > NumSectors / 8) {  // as much as looking behind every sector
+          AllHopsBack();
+          hops_back_for_ = candidates_.covered();
+          return;
+        }
         int hv = hops[v];
         if ((avoided[v] && v != start_) || hv >= kListSectors) continue;
         int k = key_of(v, hv);
@@ -541,7 +552,8 @@ class MarkedWalk {
   std::vector<int> partner_begin_, partner_end_;  // partners of s: pair_list_[begin[s] .. end[s])
   std::vector<int16_t> marked_;                   // sectors the walk marked in this pass
   bool flags_set_ = false;
-  bool hops_back_exact_ = false;  // every candidate known and looked behind
+  int hops_back_for_ = -1;  // covered() when every sector was looked behind
+  int looked_behind_ = 0;   // sectors looked behind one by one
   static constexpr int kLookBehind = 2 * kListSectors;
   std::vector<int16_t> later_[kLookBehind];  // sectors to look behind at pass key
   EscapeTicker ticker_;
