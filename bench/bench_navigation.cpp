@@ -49,12 +49,14 @@ struct UniverseRow {
   std::vector<int16_t> hard_starts;
 };
 const std::vector<UniverseRow> kUniverses = {
-    {5000, {1289, 15, 2325, 4278, 4397, 4299, 3655, 3326, 19, 1027, 955, 685, 1225, 4699, 1513}},
+    {5000, {1289, 15,   2325, 4278, 4397, 4299, 3655, 3326, 19,   1027, 955,  685, 1225,
+            4699, 1513, 1616, 1208, 1106, 137,  2194, 4999, 2585, 3673, 2126, 35,  4472}},
     {20000,
      {17501, 5501, 6501, 501, 19001, 18501, 7001, 2501, 8001, 13001, 1501, 16001, 11001, 14501,
-      15501}},
+      15501, 11918, 17562, 18769, 19670}},
 };
 constexpr int kSeededStarts = 7;  // besides sector 1 and the hard starts
+constexpr int kRounds = 15;       // rounds of the command and the baseline per start
 constexpr uint32_t kSeed = 2002;
 
 HeadlessConsole console;
@@ -290,14 +292,14 @@ void PrintTable(const UniverseRow& u) {
   for (const SearchCommand& c : Commands()) {
     std::vector<double> ratios, cold;
     for (int16_t s : starts) {
-      Ratios r = RatioToBfs(c, s, 9);
+      Ratios r = RatioToBfs(c, s, kRounds);
       ratios.push_back(r.hot), cold.push_back(r.cold);
     }
     size_t worst = std::max_element(ratios.begin(), ratios.end()) - ratios.begin();
     std::printf("%-12s %9.1fx %9.1fx %9.1fx %8d %11.1fx %11.1fx%s\n", c.name, ratios[0],
                 Median(ratios), ratios[worst], starts[worst],
-                *std::max_element(cold.begin(), cold.end()), DrawingToBfs(c, starts[worst], 9),
-                ratios[worst] > 20 ? "  OVER 20x" : "");
+                *std::max_element(cold.begin(), cold.end()),
+                DrawingToBfs(c, starts[worst], kRounds), ratios[worst] > 20 ? "  OVER 20x" : "");
   }
 }
 
