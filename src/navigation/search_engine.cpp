@@ -373,23 +373,22 @@ class MarkedWalk {
     if (candidates_.partners().size() != pair_list_.size()) IndexPartners();
     queue_.clear();
     for (const auto& [first, s] : candidates_.list()) {
-      if (to_candidate_[s] != 0) to_candidate_[s] = 0, queue_.push_back(s);
+      if (first <= level_ && to_candidate_[s] != 0) to_candidate_[s] = 0, queue_.push_back(s);
       if (first > level_ || (Sectors[s].Switch2 & PrintedSw)) continue;
       live_list_.push_back(s);
       live_[s] = 1;
     }
     live_count_ = static_cast<int>(live_list_.size());
     // Sector by sector while the passes reach few sectors; once every
-    // candidate is known, or the sectors looked behind come to half of all,
-    // at once for every sector.
+    // candidate is known, or the sectors looked behind come to an eighth of
+    // all, at once for every sector, and then from those that become live.
     bool all_known = candidates_.covered() >= kListSectors - 1;
-    if (hops_back_for_ == candidates_.covered()) {
-      // every sector looked behind for these candidates
+    if (all_at_once_) {
+      if (!queue_.empty()) MoreHopsBack();
     } else if (!all_known && looked_behind_ <= NumSectors / 8) {
       HopsBack();
     } else {
       AllHopsBack();
-      hops_back_for_ = candidates_.covered();
     }
     if (!candidates_.partners_known()) return;
     partner_depth_ = level_ - std::max<int>(Depth, 1);
@@ -421,9 +420,9 @@ class MarkedWalk {
     for (const auto& [s, p] : pair_list_) partner_of_[fill[p]++] = s;
   }
 
-  // Hops to the nearest candidate known in a pass of this search (those not
-  // yet live and those reported since only make the true hops to a live one
-  // larger), brought down from the new ones in queue_ (hops 0), over warps
+  // Hops to the nearest candidate live in a pass of this search so far (those
+  // reported or expanded since only make the true hops to a live one larger),
+  // brought down from the newly live ones in queue_ (hops 0), over warps
   // through sectors that are not avoided. A sector is looked behind only once
   // the walk could reach it with the hops to a candidate left (its key, the
   // hops from the start plus those to a candidate, is at most the pass):
@@ -446,7 +445,6 @@ class MarkedWalk {
         int16_t v = bucket[i];
         if (++looked_behind_ > NumSectors / 8) {  // as much as looking behind every sector
           AllHopsBack();
-          hops_back_for_ = candidates_.covered();
           return;
         }
         int hv = hops[v];
@@ -469,11 +467,29 @@ class MarkedWalk {
     }
   }
 
-  // Once every candidate of the search is known: the hops from every sector
-  // to the nearest, by one breadth-first search over the warps leading back
-  // from all of them, each warp looked at without a branch on whether it
-  // comes nearer. No later pass adds a candidate.
+  // After AllHopsBack, the candidates that become live: the hops that come
+  // nearer, from them.
+  void MoreHopsBack() {
+    const WarpIndex& index = candidates_.index();
+    const uint8_t* avoided = candidates_.avoided().data();
+    int16_t* hops = to_candidate_.data();
+    for (size_t head = 0; head < queue_.size(); ++head) {
+      int16_t v = queue_[head];
+      if ((avoided[v] && v != start_) || hops[v] >= kListSectors) continue;
+      const auto next = static_cast<int16_t>(hops[v] + 1);
+      for (int j = index.into_first[v]; j < index.into_first[v + 1]; ++j) {
+        int16_t u = index.into[j];
+        if (hops[u] > next) hops[u] = next, queue_.push_back(u);
+      }
+    }
+    queue_.clear();
+  }
+
+  // The hops from every sector to the nearest live candidate, by one
+  // breadth-first search over the warps leading back from all of them, each
+  // warp looked at without a branch on whether it comes nearer.
   void AllHopsBack() {
+    all_at_once_ = true;
     const WarpIndex& index = candidates_.index();
     const uint8_t* avoided = candidates_.avoided().data();
     std::fill(to_candidate_.begin(), to_candidate_.end(), kFarHops);
@@ -483,7 +499,7 @@ class MarkedWalk {
     int16_t* queue = queue_.data();
     size_t n = 0;
     for (const auto& [first, s] : candidates_.list())
-      if (hops[s] != 0) hops[s] = 0, queue[n++] = s;
+      if (first <= level_ && hops[s] != 0) hops[s] = 0, queue[n++] = s;
     for (size_t head = 0; head < n; ++head) {
       int16_t v = queue[head];
       if ((avoided[v] && v != start_) || hops[v] >= kListSectors) continue;
@@ -552,8 +568,8 @@ class MarkedWalk {
   std::vector<int> partner_begin_, partner_end_;  // partners of s: pair_list_[begin[s] .. end[s])
   std::vector<int16_t> marked_;                   // sectors the walk marked in this pass
   bool flags_set_ = false;
-  int hops_back_for_ = -1;  // covered() when every sector was looked behind
-  int looked_behind_ = 0;   // sectors looked behind one by one
+  bool all_at_once_ = false;  // every sector has been looked behind at once
+  int looked_behind_ = 0;     // sectors looked behind one by one
   static constexpr int kLookBehind = 2 * kListSectors;
   std::vector<int16_t> later_[kLookBehind];  // sectors to look behind at pass key
   EscapeTicker ticker_;
