@@ -373,7 +373,7 @@ class MarkedWalk {
     if (candidates_.partners().size() != pair_list_.size()) IndexPartners();
     queue_.clear();
     for (const auto& [first, s] : candidates_.list()) {
-      if (first <= level_ && to_candidate_[s] != 0) to_candidate_[s] = 0, queue_.push_back(s);
+      if (Source(first) && to_candidate_[s] != 0) to_candidate_[s] = 0, queue_.push_back(s);
       if (first > level_ || (Sectors[s].Switch2 & PrintedSw)) continue;
       live_list_.push_back(s);
       live_[s] = 1;
@@ -382,10 +382,12 @@ class MarkedWalk {
     // Sector by sector while the passes reach few sectors; once every
     // candidate is known, or the sectors looked behind come to an eighth of
     // all, at once for every sector, and then from those that become live.
-    bool all_known = candidates_.covered() >= kListSectors - 1;
-    if (all_at_once_) {
+    if (AllKnown() && !from_all_known_) {
+      AllHopsBack();
+      from_all_known_ = true;
+    } else if (all_at_once_) {
       if (!queue_.empty()) MoreHopsBack();
-    } else if (!all_known && looked_behind_ <= NumSectors / 8) {
+    } else if (looked_behind_ <= NumSectors / 8) {
       HopsBack();
     } else {
       AllHopsBack();
@@ -467,6 +469,12 @@ class MarkedWalk {
     }
   }
 
+  bool AllKnown() const { return candidates_.covered() >= kListSectors - 1; }
+
+  // The candidates the hops back are to: those live so far, and once every
+  // candidate is known, all of them (no later pass then adds one).
+  bool Source(int16_t first) const { return first <= level_ || AllKnown(); }
+
   // After AllHopsBack, the candidates that become live: the hops that come
   // nearer, from them.
   void MoreHopsBack() {
@@ -499,7 +507,7 @@ class MarkedWalk {
     int16_t* queue = queue_.data();
     size_t n = 0;
     for (const auto& [first, s] : candidates_.list())
-      if (first <= level_ && hops[s] != 0) hops[s] = 0, queue[n++] = s;
+      if (Source(first) && hops[s] != 0) hops[s] = 0, queue[n++] = s;
     for (size_t head = 0; head < n; ++head) {
       int16_t v = queue[head];
       if ((avoided[v] && v != start_) || hops[v] >= kListSectors) continue;
@@ -568,8 +576,9 @@ class MarkedWalk {
   std::vector<int> partner_begin_, partner_end_;  // partners of s: pair_list_[begin[s] .. end[s])
   std::vector<int16_t> marked_;                   // sectors the walk marked in this pass
   bool flags_set_ = false;
-  bool all_at_once_ = false;  // every sector has been looked behind at once
-  int looked_behind_ = 0;     // sectors looked behind one by one
+  bool all_at_once_ = false;     // every sector has been looked behind at once
+  bool from_all_known_ = false;  // and for every candidate, all being known
+  int looked_behind_ = 0;        // sectors looked behind one by one
   static constexpr int kLookBehind = 2 * kListSectors;
   std::vector<int16_t> later_[kLookBehind];  // sectors to look behind at pass key
   EscapeTicker ticker_;
