@@ -11,7 +11,8 @@
 //   qv_bench_navigation --scan=STEP     the three slowest starts per command among
 //                                       every STEP-th sector (to find hard starts)
 //   qv_bench_navigation --repeat=NAME@START[#N]  the command alone, for five seconds or N
-//                                       times (for a profiler)
+//                                       times (for a profiler), and its ratio
+//   qv_bench_navigation --sectors=N ... the universe of N sectors for --repeat
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,10 +51,10 @@ struct UniverseRow {
 };
 const std::vector<UniverseRow> kUniverses = {
     {5000, {1289, 15,   2325, 4278, 4397, 4299, 3655, 3326, 19,   1027, 955,  685, 1225,
-            4699, 1513, 1616, 1208, 1106, 137,  2194, 4999, 2585, 3673, 2126, 35,  4472}},
-    {20000,
-     {17501, 5501, 6501, 501, 19001, 18501, 7001, 2501, 8001, 13001, 1501, 16001, 11001, 14501,
-      15501, 11918, 17562, 18769, 19670}},
+            4699, 1513, 1616, 1208, 1106, 137,  2194, 4999, 2585, 3673, 2126, 35,  4472,
+            1353, 3576, 92,   937,  1847, 1379, 2835, 14,   3030, 53,   1431}},
+    {20000, {17501, 5501,  6501,  501,   19001, 18501, 7001,  2501,  8001,  13001, 1501,
+             16001, 11001, 14501, 15501, 11918, 17562, 18769, 19670, 10128, 15718}},
 };
 constexpr int kSeededStarts = 7;  // besides sector 1 and the hard starts
 constexpr int kRounds = 15;       // rounds of the command and the baseline per start
@@ -339,8 +340,8 @@ void Repeat(const UniverseRow& u, const std::string& what) {
     while (times > 0 ? runs < times
                      : std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5))
       c.run(start), ++runs;
-    std::printf("%s from %d: %d runs, found %d at level %d\n", c.name, start, runs, NumFound,
-                SearchLevel);
+    std::printf("%s from %d: %d runs, found %d at level %d, %.1fx a BFS\n", c.name, start, runs,
+                NumFound, SearchLevel, RatioToBfs(c, start, 4 * kRounds).hot);
   }
 }
 
@@ -352,12 +353,16 @@ int main(int argc, char** argv) {
   int scan_step = 0;
   bool table_only = false;
   std::string repeat;
+  size_t universe = 0;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--scan=", 7) == 0) {
       scan_step = std::atoi(argv[i] + 7);
     } else if (std::strncmp(argv[i], "--repeat=", 9) == 0) {
       repeat = argv[i] + 9;
+    } else if (std::strncmp(argv[i], "--sectors=", 10) == 0) {
+      for (size_t u = 0; u < kUniverses.size(); ++u)
+        if (kUniverses[u].sectors == std::atoi(argv[i] + 10)) universe = u;
     } else if (std::strcmp(argv[i], "--table-only") == 0) {
       table_only = true;
     } else {
@@ -365,7 +370,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!repeat.empty()) {
-    Repeat(kUniverses.front(), repeat);
+    Repeat(kUniverses[universe], repeat);
   } else if (scan_step > 0) {
     for (const UniverseRow& u : kUniverses) Scan(u, scan_step);
   } else {
