@@ -14,47 +14,26 @@
 #include <vector>
 
 #include "database/datafile.h"
+#include "e2e/terminal/game_terminal_test.h"
 #include "e2e/terminal/terminal_sessions.h"
 
 namespace qvtest {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kWait = 20000;
 
-const std::string kBin = QV_BINARY_DIR;
-const std::string kGame = kBin + "/sim/twgame --seed 1";
-const std::string kPrompt = "(?=Help)? :";
 const std::string kQuestion = "feature using 1 as the root sector?  (y/n, Enter=Yes)";
 
-class MapperTerminalTest : public ::testing::Test {
+class MapperTerminalTest : public GameTerminalTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qv-mapper-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    ASSERT_EQ(0, std::system("tmux -V >/dev/null 2>&1"))
-        << "tmux is needed (scripts/install-deps.sh installs it)";
-    tmux = std::make_unique<TerminalSessions>(dir.string());
-    const std::string cmd = "cd " + ShellQuote(dir.string()) + " && " +
-                            ShellQuote(kBin + "/qvnsetup") + " --script --add GAME1.QVN --line " +
-                            ShellQuote("GAME1.QVN=exec:" + kGame) +
-                            " --set InstructionsOn=0 --set AnsiOn=1 --set AdvancedOn=1 >/dev/null";
-    ASSERT_EQ(0, std::system(cmd.c_str()));
-  }
-  void TearDown() override {
-    tmux.reset();
-    if (!std::getenv("QV_KEEP")) fs::remove_all(dir);
+    GameTerminalTest::SetUp();
+    if (!HasFatalFailure()) Configure("--set AdvancedOn=1");
   }
   // The program (no window display) on a new data file, at the game's prompt.
   void StartAtThePrompt(const std::string& program) {
-    tmux->Start(name, "env -u DISPLAY -u WAYLAND_DISPLAY " + ShellQuote(program) + " 1");
-    ASSERT_TRUE(tmux->WaitFor(name, "How many sectors", kWait)) << Screen();
-    tmux->Keys(name, "Enter");
-    ASSERT_TRUE(tmux->WaitFor(name, "Post it? (y/N)", kWait)) << Screen();
-    tmux->Keys(name, "n");
-    ASSERT_TRUE(tmux->WaitFor(name, "Credits", kWait)) << Screen();
-    ASSERT_TRUE(tmux->WaitFor(name, kPrompt, kWait)) << Screen();
+    StartNew("env -u DISPLAY -u WAYLAND_DISPLAY " + ShellQuote(program) + " 1");
+    AtThePrompt();
   }
   // quorvane copied to dir/bin, with a mapper beside it as arrange makes it.
   std::string CopiedProgram() {
@@ -71,11 +50,6 @@ class MapperTerminalTest : public ::testing::Test {
         << problem;
     return image.header;
   }
-  std::string Screen() { return tmux->Screen(name); }
-
-  fs::path dir;
-  std::unique_ptr<TerminalSessions> tmux;
-  std::string name = "qv";
 };
 
 // /U, Enter: the data file saved, the program gone, the map of MapRoot on

@@ -12,17 +12,11 @@
 #include <sstream>
 #include <string>
 
+#include "e2e/terminal/game_terminal_test.h"
 #include "e2e/terminal/terminal_sessions.h"
 
 namespace qvtest {
 namespace {
-
-namespace fs = std::filesystem;
-constexpr int kWait = 20000;
-
-const std::string kBin = QV_BINARY_DIR;
-const std::string kGame = kBin + "/sim/twgame --seed 1";
-constexpr char kPrompt[] = "(?=Help)? :";
 
 // Rows holding part after the first row holding after.
 int RowsWithAfter(const std::string& screen, const std::string& after, const std::string& part) {
@@ -36,50 +30,15 @@ int RowsWithAfter(const std::string& screen, const std::string& after, const std
   return n;
 }
 
-class ToldE2eTest : public ::testing::Test {
+class ToldE2eTest : public GameTerminalTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/qv-told-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    ASSERT_EQ(0, std::system("tmux -V >/dev/null 2>&1"))
-        << "tmux is needed (scripts/install-deps.sh installs it)";
-    tmux = std::make_unique<TerminalSessions>(dir.string());
-  }
-  void TearDown() override {
-    tmux.reset();
-    std::error_code ignored;
-    if (!std::getenv("QV_KEEP")) fs::remove_all(dir, ignored);
-  }
-  // Data file GAME1.QVN on the bundled game, colours on.
-  void Configure() {
-    const std::string cmd = "cd " + ShellQuote(dir.string()) + " && " +
-                            ShellQuote(kBin + "/qvnsetup") + " --script --add GAME1.QVN --line " +
-                            ShellQuote("GAME1.QVN=exec:" + kGame) +
-                            " --set InstructionsOn=0 --set AnsiOn=1 >/dev/null";
-    ASSERT_EQ(0, std::system(cmd.c_str()));
-  }
   // Quorvane with these options on a new data file, up to the game's prompt.
   void Start(const std::string& options = "") {
     // Without a desktop, so that the map is drawn on the text screen.
-    tmux->Start(name, "env -u DISPLAY -u WAYLAND_DISPLAY " + ShellQuote(kBin + "/quorvane") + " " +
-                          options + " 1");
-    ASSERT_TRUE(tmux->WaitFor(name, "How many sectors", kWait)) << Screen();
-    tmux->Keys(name, "Enter");
-    ASSERT_TRUE(tmux->WaitFor(name, "Post it? (y/N)", kWait)) << Screen();
-    tmux->Keys(name, "n");
-    ASSERT_TRUE(tmux->WaitFor(name, "Credits", kWait)) << Screen();
-    ASSERT_TRUE(tmux->WaitFor(name, kPrompt, kWait)) << Screen();
+    StartNew("env -u DISPLAY -u WAYLAND_DISPLAY " + ShellQuote(kBin + "/quorvane") + " " + options +
+             " 1");
+    AtThePrompt();
   }
-  void Quit() {
-    tmux->Type(name, "/q");
-    EXPECT_EQ(0, tmux->WaitExit(name, kWait)) << Screen();
-  }
-  std::string Screen() { return tmux->Screen(name); }
-
-  fs::path dir;
-  std::unique_ptr<TerminalSessions> tmux;
-  std::string name = "qv";
 };
 
 // Commands at the game's prompt in sector 1: what the screen then shows.
@@ -94,13 +53,13 @@ TEST_F(ToldE2eTest, CommandsInFedSpace) {
   } cases[] = {
       {"/F where the game allows no fighters", "/F", "Fighters are never deployed in FedSpace.",
        nullptr, "/F", "Fighters are never deployed"},
-      {"/K: the computer's prompt after the list", "/K", "<Computer deactivated>", kPrompt,
+      {"/K: the computer's prompt after the list", "/K", "<Computer deactivated>", kPrompt.c_str(),
        "You have explored the following sectors:", "Computer command"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     name = c.typed + 1;  // a terminal for each
-    fs::remove(dir / "GAME1.QVN");
+    std::filesystem::remove(dir / "GAME1.QVN");
     Configure();
     Start();
     tmux->Type(name, c.typed);

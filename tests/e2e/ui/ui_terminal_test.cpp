@@ -16,17 +16,13 @@
 
 #include "database/config.h"
 #include "database/datafile.h"
+#include "e2e/terminal/game_terminal_test.h"
 #include "e2e/terminal/terminal_sessions.h"
 
 namespace qvtest {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kWait = 20000;
-
-const std::string kBin = QV_BINARY_DIR;
-const std::string kGame = kBin + "/sim/twgame --seed 1";
-const std::string kPrompt = "(?=Help)? :";
 
 std::vector<std::string> Lines(const std::string& screen) {
   std::vector<std::string> lines;
@@ -35,47 +31,13 @@ std::vector<std::string> Lines(const std::string& screen) {
   return lines;
 }
 
-class UiTerminalTest : public ::testing::Test {
+class UiTerminalTest : public GameTerminalTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/qv-ui-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    ASSERT_EQ(0, std::system("tmux -V >/dev/null 2>&1"))
-        << "tmux is needed (scripts/install-deps.sh installs it)";
-    tmux = std::make_unique<TerminalSessions>(dir.string());
-  }
-  void TearDown() override {
-    tmux.reset();
-    if (!std::getenv("QV_KEEP")) fs::remove_all(dir);
-  }
-  // Data file GAME1.QVN on the bundled game, colours on, and settings
-  // ("--set Name=Value ...").
-  void Configure(const std::string& settings) {
-    const std::string cmd = "cd " + ShellQuote(dir.string()) + " && " +
-                            ShellQuote(kBin + "/qvnsetup") + " --script --add GAME1.QVN --line " +
-                            ShellQuote("GAME1.QVN=exec:" + kGame) +
-                            " --set InstructionsOn=0 --set AnsiOn=1 " + settings + " >/dev/null";
-    ASSERT_EQ(0, std::system(cmd.c_str()));
-  }
   // Quorvane (with environment settings before it) on a new data file: the
   // universe's size and no to the announcement.
   void Start(const std::string& env = "") {
-    tmux->Start(name, "env " + env + " " + ShellQuote(kBin + "/quorvane") + " 1");
-    ASSERT_TRUE(tmux->WaitFor(name, "How many sectors", kWait)) << Screen();
-    tmux->Keys(name, "Enter");
-    ASSERT_TRUE(tmux->WaitFor(name, "Post it? (y/N)", kWait)) << Screen();
-    tmux->Keys(name, "n");
+    StartNew("env " + env + " " + ShellQuote(kBin + "/quorvane") + " 1");
   }
-  void AtThePrompt() {
-    ASSERT_TRUE(tmux->WaitFor(name, "Credits", kWait)) << Screen();
-    ASSERT_TRUE(tmux->WaitFor(name, kPrompt, kWait)) << Screen();
-  }
-  void Quit() {
-    tmux->Type(name, "/q");
-    EXPECT_EQ(0, tmux->WaitExit(name, kWait)) << Screen();
-  }
-  std::string Screen() { return tmux->Screen(name); }
   // The screen once it has not changed for 300 ms.
   std::string Settled() {
     std::string last = Screen();
@@ -100,10 +62,6 @@ class UiTerminalTest : public ::testing::Test {
     }
     return "";
   }
-
-  fs::path dir;
-  std::unique_ptr<TerminalSessions> tmux;
-  std::string name = "qv";
 };
 
 TEST_F(UiTerminalTest, SlashQuestionMarkShowsTheBuiltCommandsAndTheAdvancedOnesWhenOn) {
