@@ -1,7 +1,7 @@
 // Quorvane on the bundled game in a real terminal: the major space lanes
 // plotted at the first prompt, /k downloading games of 5000 and 20 000
-// sectors, a move in a 20 000-sector one, each checked against the game's own
-// state.
+// sectors, a move in a 20 000-sector one, pair searches on a charted game,
+// each checked against the game's own state.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +15,13 @@
 
 #include "database/config.h"
 #include "database/datafile.h"
+#include "database/run_options.h"
 #include "database/sectors.h"
 #include "e2e/trade/tmux_screen.h"
+#include "navigation/search_engine.h"
+#include "navigation/search_state.h"
+#include "navigation/trading_pairs.h"
+#include "platform/headless_console.h"
 #include "session/game_state.h"
 #include "sim/clock.h"
 #include "sim/game.h"
@@ -127,6 +132,19 @@ class CimE2eTest : public ::testing::Test {
 
   void DownloadMatchesTheGame(uint64_t seed, int size);
 
+  // A search typed at the prompt, and what it found when run here on the
+  // same data file: the found sector of each column, in order.
+  struct Search {
+    const char* typed;  // after the slash command's letter
+    char command;
+    const char* keys;  // the /X subcommand
+    int16_t depth;     // hops from a pair's partner to its found sector
+    std::vector<int16_t> found;
+  };
+  // The game of seed and size, and a data file that knows every sector's
+  // warps and port as the game has them; each search run on it here.
+  void PrepareCharted(uint64_t seed, int size, std::vector<Search>& searches);
+
   fs::path dir;
   qv::sim::GameState game_state;
   qv::sim::SystemGameClock clock_;
@@ -233,6 +251,106 @@ void CimE2eTest::DownloadMatchesTheGame(uint64_t seed, int size) {
   EXPECT_EQ(data.header.lane_list[1], u.class0[1]);
   EXPECT_EQ(data.header.lane_list[2], u.class0[2]);
   EXPECT_EQ(data.header.lane_list[3], u.stardock);
+}
+
+void CimE2eTest::PrepareCharted(uint64_t seed, int size, std::vector<Search>& searches) {
+  Prepare(seed, size, {}, {});
+  fs::path here = fs::current_path();
+  fs::current_path(dir);
+  std::snprintf(qv::PathName, sizeof qv::PathName, "./CIM.QVN");
+  qv::NumSectors = static_cast<int16_t>(size);
+  ASSERT_TRUE(qv::AllocateArrays());
+  qv::InitDatabaseRecords();
+  qv::ACmdSent = 1;
+  for (int s = 1; s <= size; ++s) {
+    const qv::sim::Sector& sec = game_state.universe.at(s);
+    const char* letters = !sec.port.exists()         ? "emt"
+                          : sec.port.port_class == 0 ? "000"
+                          : sec.port.port_class == 9 ? "999"
+                                                     : qv::sim::ClassLetters(sec.port.port_class);
+    std::memcpy(qv::Sectors[s].PortType, letters, 4);
+    qv::Sectors[s].Switch |= qv::ExploredSw;
+    for (size_t k = 0; k < sec.warps.size() && k < qv::MaxWarps; ++k)
+      qv::Sectora[s].WarpTo[k] = sec.warps[k];
+  }
+  qv::SaveCfgOtherOn = 3;
+  qv::DatabaseError derror;
+  ASSERT_TRUE(qv::SaveDataFile(&derror)) << derror.message;
+  qv::HeadlessConsole console;
+  qv::SetConsole(&console);
+  qv::ResetSearchState();
+  qv::MinPercent = '0';
+  for (Search& search : searches) {
+    qv::GraphArray.assign(qv::MaxGraphArray + 1, 0);
+    qv::CurrSector = 1;
+    if (search.command == 'x') {
+      qv::Command = 'x', qv::Depth = 0;
+      qv::PreRecursive(1);
+    } else {
+      console.PushKeys(search.keys);
+      qv::SpecializedPrompt(1);
+    }
+    search.found.assign(qv::GraphArray.begin(), qv::GraphArray.begin() + qv::NumFound);
+  }
+  qv::SetConsole(nullptr);
+  fs::current_path(here);
+  ResetAllState();
+}
+
+// Pair searches on a charted game, typed in the real terminal: each column
+// of the screen ends at the found sector the search finds here on the same
+// data file, and the sectors above it are a path of the game's warps from
+// the start whose pair (the partner depth hops above) is one the game's
+// ports make.
+TEST_F(CimE2eTest, PairSearchesShowWhatTheGameHolds) {
+  std::vector<Search> searches = {
+      {"x", 'x', "", 1, {}},
+      {"X", 'X', "2t", 3, {}},
+  };
+  PrepareCharted(5, 1000, searches);
+  const qv::sim::Universe& u = game_state.universe;
+  auto screen = Start(5, 1000);
+  // The StarDock is known: the lanes are plotted first.
+  ASSERT_TRUE(screen->WaitFor("Press any key to continue.", kLong)) << screen->Text();
+  screen->Type(" ");
+  ASSERT_TRUE(screen->WaitFor("(?=Help)? :", kLong)) << screen->Text();
+  screen->Settle(1500, kLong);
+  for (const Search& search : searches) {
+    SCOPED_TRACE(search.typed);
+    ASSERT_FALSE(search.found.empty());
+    screen->Type(std::string("/") + search.typed);
+    if (search.command == 'X') {
+      ASSERT_TRUE(screen->WaitFor("Enter subcommand", kLong)) << screen->Text();
+      screen->Type(search.keys);  // the kind's letter ends the entry
+    }
+    screen->Settle(1500, kLong);  // the results stay, the bottom line back under them
+    const std::vector<std::string> rows = screen->Rows();
+    for (size_t col = 0; col < search.found.size(); ++col) {
+      // The column's path: the sector numbers from the top row down.
+      std::vector<int> path{1};
+      for (size_t r = 0; r < 15 && r < rows.size(); ++r) {
+        const std::string cell = rows[r].size() > col * 15 + 4 ? rows[r].substr(col * 15, 4) : "";
+        if (cell.find_first_not_of(" 0123456789") != std::string::npos ||
+            std::atoi(cell.c_str()) == 0)
+          break;
+        path.push_back(std::atoi(cell.c_str()));
+      }
+      ASSERT_GE(path.size(), static_cast<size_t>(search.depth) + 1) << screen->Text();
+      EXPECT_EQ(path.back(), search.found[col]) << screen->Text();
+      for (size_t i = 1; i < path.size(); ++i)
+        EXPECT_TRUE(u.at(path[i - 1]).WarpsTo(path[i])) << path[i - 1] << " > " << path[i];
+      const int s = path.back(), p = path[path.size() - 1 - search.depth];
+      ASSERT_TRUE(u.at(s).port.trades_goods() && u.at(p).port.trades_goods()) << p << " " << s;
+      const std::string ls = qv::sim::ClassLetters(u.at(s).port.port_class);
+      const std::string lp = qv::sim::ClassLetters(u.at(p).port.port_class);
+      int opposite = 0;
+      for (int j = 0; j < 3; ++j) opposite += ls[j] != lp[j];
+      EXPECT_GE(opposite, search.command == 'x' ? 2 : 3) << lp << " and " << ls;
+    }
+    screen->Type(" ");
+    screen->Settle(1000, kLong);
+  }
+  Quit(*screen);
 }
 
 TEST_F(CimE2eTest, DownloadOfA5000SectorGameMatchesTheGame) {
