@@ -43,6 +43,7 @@
 #include "session/primitives.h"
 #include "session/scrollback.h"
 #include "session/triggers.h"
+#include "support/interleaved_run.h"
 #include "support/text_feed.h"
 
 namespace {
@@ -330,20 +331,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Unless told otherwise: repetitions in random order, so that the machine's
-  // other work slows every benchmark alike, and their medians.
-  std::vector<char*> args(argv, argv + argc);
-  const bool own_repetitions = std::any_of(args.begin() + 1, args.end(), [](const char* a) {
-    return std::strstr(a, "repetitions") || std::strstr(a, "interleaving");
-  });
-  char repetitions[] = "--benchmark_repetitions=7";
-  char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  char aggregates[] = "--benchmark_report_aggregates_only=true";
-  if (!own_repetitions) args.insert(args.begin() + 1, {repetitions, interleaving, aggregates});
-  int count = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!InitializeInterleaved(argc, argv, 7)) return 1;
   GameText();
   const std::filesystem::path here = std::filesystem::current_path();
   char dir[] = "/tmp/qv_bench_XXXXXX";
