@@ -38,10 +38,12 @@ class GameTerminalTest : public ::testing::Test {
 
   // Data file GAME1.QVN on the bundled game, colours on, and settings
   // ("--set Name=Value ...").
-  void Configure(const std::string& settings = "") {
+  void Configure(const std::string& settings = "") { ConfigureAddress("exec:" + kGame, settings); }
+  // The same on another address (an exec: command or a whole address).
+  void ConfigureAddress(const std::string& address, const std::string& settings = "") {
     const std::string cmd = "cd " + ShellQuote(dir.string()) + " && " +
                             ShellQuote(kBin + "/qvnsetup") + " --script --add GAME1.QVN --line " +
-                            ShellQuote("GAME1.QVN=exec:" + kGame) +
+                            ShellQuote("GAME1.QVN=" + address) +
                             " --set InstructionsOn=0 --set AnsiOn=1 " + settings + " >/dev/null";
     ASSERT_EQ(0, std::system(cmd.c_str()));
   }

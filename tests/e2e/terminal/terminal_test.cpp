@@ -14,19 +14,16 @@
 #include <vector>
 
 #include "database/datafile.h"
+#include "e2e/terminal/game_terminal_test.h"
 #include "terminal_sessions.h"
 
 namespace qvtest {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kWait = 20000;
 
-const std::string kBin = QV_BINARY_DIR;
 const std::string kData = std::string(QV_SOURCE_DIR) + "/tests/e2e/terminal/data/";
-const std::string kGame = kBin + "/sim/twgame --seed 1";
-const std::string kQuorvane = ShellQuote(kBin + "/quorvane") + " 1";
-const std::string kPrompt = "(?=Help)? :";
+const std::string kQuorvane = ShellQuote(std::string(QV_BINARY_DIR) + "/quorvane") + " 1";
 
 qv::DataHeader SavedHeader(const fs::path& file) {
   const std::string bytes = FileBytes(file.string());
@@ -38,30 +35,12 @@ qv::DataHeader SavedHeader(const fs::path& file) {
   return image.header;
 }
 
-class TerminalTest : public ::testing::Test {
+class TerminalTest : public GameTerminalTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/qv-term-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    ASSERT_EQ(0, std::system("tmux -V >/dev/null 2>&1"))
-        << "tmux is needed (scripts/install-deps.sh installs it)";
-    tmux = std::make_unique<TerminalSessions>(dir.string());
-  }
-  void TearDown() override {
-    tmux.reset();
-    if (!std::getenv("QV_KEEP")) fs::remove_all(dir);
-  }
-
   // The configuration: data file GAME1.QVN on this line (a command for an
   // exec: line, or a whole address), no menu at start.
   void Configure(const std::string& line) {
-    const std::string address = line.find("://") == std::string::npos ? "exec:" + line : line;
-    const std::string cmd = "cd " + ShellQuote(dir.string()) + " && " +
-                            ShellQuote(kBin + "/qvnsetup") + " --script --add GAME1.QVN --line " +
-                            ShellQuote("GAME1.QVN=" + address) +
-                            " --set InstructionsOn=0 --set AnsiOn=1 >/dev/null";
-    ASSERT_EQ(0, std::system(cmd.c_str()));
+    ConfigureAddress(line.find("://") == std::string::npos ? "exec:" + line : line);
   }
   // Starts Quorvane as `name` on a new data file: the size of the universe,
   // no to the announcement, then the opening dialogue up to the prompt after
@@ -75,9 +54,6 @@ class TerminalTest : public ::testing::Test {
     ASSERT_TRUE(tmux->WaitFor(name, "Credits", kWait)) << tmux->Screen(name);
     ASSERT_TRUE(tmux->WaitFor(name, kPrompt, kWait)) << tmux->Screen(name);
   }
-
-  fs::path dir;
-  std::unique_ptr<TerminalSessions> tmux;
 };
 
 // Left, Right, F3, F5, Insert and Delete reached the game as K, M, =, ?, R and
